@@ -1,0 +1,21 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+
+import { Root } from './app/Root';
+import { detectPageMode, pageModeClass } from './app/pageMode';
+import './styles.css';
+
+const mode = detectPageMode(window as unknown as Record<string, unknown>);
+const modeClass = pageModeClass[mode.kind];
+if (modeClass) {
+  document.documentElement.classList.add(modeClass);
+}
+
+const container = document.getElementById('root');
+if (container) {
+  createRoot(container).render(
+    <StrictMode>
+      <Root mode={mode} />
+    </StrictMode>,
+  );
+}

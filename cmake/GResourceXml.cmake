@@ -1,0 +1,20 @@
+# Writes a GResource description of every file under DIR, served under PREFIX, compressed.
+# Run as a script: cmake -DDIR=... -DPREFIX=... -DOUTPUT=... -P GResourceXml.cmake
+file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
+list(SORT files)
+set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"${PREFIX}\">\n")
+foreach(f IN LISTS files)
+    if(f MATCHES "(^|/)\\." OR f MATCHES "CMakeLists.txt$" OR f MATCHES "\\.map$")
+        continue()
+    endif()
+    string(APPEND xml "    <file compressed=\"true\">${f}</file>\n")
+endforeach()
+string(APPEND xml "  </gresource>\n</gresources>\n")
+# Rewrite only on change so that dependants are not rebuilt for nothing.
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" old)
+    if(old STREQUAL xml)
+        return()
+    endif()
+endif()
+file(WRITE "${OUTPUT}" "${xml}")

@@ -1,0 +1,123 @@
+#include "app/run.h"
+
+#include <gio/gio.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/labels.h"
+#include "app/lifecycle.h"
+#include "app/menu_bar.h"
+#include "base/app_info.h"
+#include "shell/application.h"
+
+extern "C" {
+void vessaro_chrome_assets_register_resource(void);
+void vessaro_page_scripts_register_resource(void);
+}
+
+namespace vessaro::app {
+
+namespace {
+
+constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+
+// Everything the application is built from: identity, the configured window, the access
+// rule and the compiled-in assets.
+struct AppContext {
+    shell::WindowSpec main_window;
+    shell::BridgeAccessRule bridge_access;
+};
+
+AppContext build_context() {
+    vessaro_chrome_assets_register_resource();
+    vessaro_page_scripts_register_resource();
+    if (!g_resources_get_info("/com/vessaro/browser/chrome/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE,
+                              nullptr, nullptr, nullptr)) {
+        throw std::runtime_error("the built-in chrome assets are missing index.html");
+    }
+    AppContext context;
+    context.main_window.label = "main";
+    context.main_window.title = std::string(kProductName);
+    context.main_window.inner_size = {1280, 820};
+    context.main_window.min_inner_size = {680, 480};
+    context.main_window.page = "index.html";
+    context.bridge_access = [](const std::string& label) { return is_chrome_label(label); };
+    return context;
+}
+
+// Builds the context on a thread of its own with a large stack and waits for it. A failure
+// there ends the process with status 101, as an uncaught failure in a worker would.
+AppContext build_context_on_large_stack() {
+    struct Job {
+        std::optional<AppContext> context;
+        std::string failure;
+    } job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kContextStackSize);
+    pthread_t thread;
+    const int started = pthread_create(
+        &thread, &attributes,
+        +[](void* data) -> void* {
+            auto* work = static_cast<Job*>(data);
+            try {
+                work->context = build_context();
+            } catch (const std::exception& error) {
+                work->failure = error.what();
+            } catch (...) {
+                work->failure = "unknown failure";
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attributes);
+    if (started != 0) {
+        job.failure = "cannot start the context thread";
+    } else {
+        pthread_join(thread, nullptr);
+    }
+    if (!job.context) {
+        std::fprintf(stderr, "Vessaro: building the application context failed: %s\n",
+                     job.failure.c_str());
+        std::exit(101);
+    }
+    return std::move(*job.context);
+}
+
+}  // namespace
+
+shell::ApplicationSetup make_application_setup() {
+    shell::ApplicationSetup setup;
+    setup.app_id = std::string(kAppId);
+    setup.display_name = std::string(kProductName);
+    setup.version = std::string(kVersion);
+    setup.description = std::string(kPackageDescription);
+
+    setup.on_started = on_started;
+    setup.on_run_event = on_run_event;
+    setup.build_menu = [](shell::Shell&) { return build_menu(); };
+    setup.on_menu_action = on_menu_action;
+
+    AppContext context = build_context_on_large_stack();
+    setup.main_window = std::move(context.main_window);
+    setup.bridge_access = std::move(context.bridge_access);
+    return setup;
+}
+
+int run(int argc, char** argv) {
+    auto application = shell::build_application(make_application_setup());
+    if (!application) {
+        std::fprintf(stderr, "error while building Vessaro Browser: %s\n",
+                     application.error().c_str());
+        return 1;
+    }
+    return (*application)->run(argc, argv);
+}
+
+}  // namespace vessaro::app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/application.h"
+
+namespace vessaro::app {
+
+// The browser's application setup: identity, the configured main window, the access rule,
+// services and hooks. Building it registers the compiled-in assets; it runs on a thread with
+// a large stack, and a failure ends the process with status 101.
+shell::ApplicationSetup make_application_setup();
+
+// Starts the browser and runs it until the user quits; returns the process's exit status.
+int run(int argc, char** argv);
+
+}  // namespace vessaro::app

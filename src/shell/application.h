@@ -1,0 +1,61 @@
+#pragma once
+
+// Starting the shell: the application's identity, its configured window, its services and the
+// hooks the browser installs. Toolkit-free, like shell.h.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace vessaro::shell {
+
+// Checks for, downloads and installs updates; the chrome drives it through the bridge.
+class UpdaterService {
+public:
+    virtual ~UpdaterService() = default;
+    // The available update as {version, date, body}, or null when there is none.
+    virtual Result<Json> check() = 0;
+    // Downloads, verifies and installs the update found by the last check, for the next start.
+    virtual Result<void> download_and_install() = 0;
+};
+
+// Which chrome web views may reach the native side. The access rule is checked by label and by
+// the page each web view shows.
+using BridgeAccessRule = std::function<bool(const std::string& label)>;
+
+struct ApplicationSetup {
+    std::string app_id;
+    std::string display_name;
+    std::string version;
+    std::string description;
+    WindowSpec main_window;
+    BridgeAccessRule bridge_access;
+
+    std::shared_ptr<UpdaterService> updater;
+
+    // Runs once on the main thread after the main window exists.
+    std::function<void(Shell&)> on_started;
+    // Every application run event, on the main thread.
+    std::function<void(Shell&, const RunEvent&)> on_run_event;
+    // Every request from a chrome web view that passes the access rule, on the delivery thread.
+    CommandHandler on_command;
+    // The menu bar, built once, and the handler of its own items (and of context menus).
+    std::function<std::vector<Submenu>(Shell&)> build_menu;
+    std::function<void(Shell&, const std::string& id)> on_menu_action;
+};
+
+// A built application, ready to run.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual Shell& shell() = 0;
+    // Runs the event loop until the application quits; returns the exit status.
+    virtual int run(int argc, char** argv) = 0;
+};
+
+// Builds the application; fails with the toolkit's error text.
+Result<std::unique_ptr<Application>> build_application(ApplicationSetup setup);
+
+}  // namespace vessaro::shell

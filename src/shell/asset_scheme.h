@@ -1,0 +1,32 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+
+namespace vessaro::shell {
+
+// The built-in assets are served under the application's own origin.
+inline constexpr std::string_view kAppScheme = "vessaro";
+inline constexpr std::string_view kAppOrigin = "vessaro://app";
+
+// The policy sent with every asset: scripts and everything else from the assets only, images
+// from anywhere (favicons), no frames of any kind and no plug-ins.
+inline constexpr std::string_view kAssetContentSecurityPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob: https: http:; font-src 'self' data:; "
+    "connect-src 'self' https: wss:; media-src 'self' data: blob:; worker-src 'self'; "
+    "frame-src 'none'; child-src 'none'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
+// The address a chrome web view loads for a built-in page: the assets' origin, or the
+// development server when one is configured.
+std::string chrome_page_url(std::string_view page);
+
+// Whether a URL belongs to the chrome's own content (the origin chrome pages load from).
+bool is_chrome_content_url(std::string_view url);
+
+void register_asset_scheme(WebKitWebContext* context);
+
+}  // namespace vessaro::shell

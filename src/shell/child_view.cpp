@@ -1,0 +1,147 @@
+#include "shell/child_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/gobject_ptr.h"
+#include "shell/gtk_shell.h"
+#include "shell/web_view_settings.h"
+
+namespace vessaro::shell {
+
+namespace {
+
+int to_pixels(double value) {
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
+}
+
+}  // namespace
+
+ChildView::ChildView(GtkShell& shell, ChildWebViewSpec spec)
+    : m_shell(shell), m_spec(std::move(spec)) {}
+
+ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec spec) {
+    auto* view = new ChildView(shell, std::move(spec));
+    const ChildWebViewSpec& s = view->m_spec;
+
+    auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    for (const auto& script : s.init_scripts) {
+        WebKitUserScript* user_script = webkit_user_script_new(
+            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    auto settings = make_web_view_settings(WebViewRole::Tab);
+    if (!s.user_agent.empty()) {
+        webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
+    }
+    WebKitWebContext* context = s.is_private ? shell.contexts().private_tabs()
+                                             : shell.contexts().tabs(s.data_store_id);
+    view->m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                    "user-content-manager", content.get(),
+                                                    "settings", settings.get(), nullptr));
+
+    g_signal_connect(view->m_web_view, "destroy", G_CALLBACK(on_destroy), view);
+    g_signal_connect(view->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), view);
+    g_signal_connect(view->m_web_view, "create", G_CALLBACK(on_create), view);
+    g_signal_connect(view->m_web_view, "load-changed", G_CALLBACK(on_load_changed), view);
+    g_signal_connect(view->m_web_view, "load-failed", G_CALLBACK(on_load_failed), view);
+
+    gtk_fixed_put(layer, GTK_WIDGET(view->m_web_view), 0, 0);
+    view->set_bounds(s.bounds);
+    gtk_widget_show(GTK_WIDGET(view->m_web_view));
+    if (!s.url.empty()) {
+        webkit_web_view_load_uri(view->m_web_view, s.url.c_str());
+    }
+    return view;
+}
+
+void ChildView::set_bounds(Rect bounds) {
+    GtkWidget* widget = GTK_WIDGET(m_web_view);
+    GtkWidget* layer = gtk_widget_get_parent(widget);
+    if (!layer) {
+        return;
+    }
+    gtk_fixed_move(GTK_FIXED(layer), widget, to_pixels(bounds.x), to_pixels(bounds.y));
+    gtk_widget_set_size_request(widget, std::max(0, to_pixels(bounds.width)),
+                                std::max(0, to_pixels(bounds.height)));
+}
+
+void ChildView::close() { gtk_widget_destroy(GTK_WIDGET(m_web_view)); }
+
+void ChildView::on_destroy(GtkWidget*, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    g_signal_handlers_disconnect_by_data(view->m_web_view, view);
+    view->m_shell.child_view_destroyed(view->label());
+    delete view;
+}
+
+gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string url = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // The engine opens no window of its own; the chrome decides what to do with the URL.
+        webkit_policy_decision_ignore(decision);
+        if (view->m_spec.on_new_window) {
+            view->m_spec.on_new_window(url);
+        }
+        return TRUE;
+    }
+    if (view->m_spec.on_navigation && !view->m_spec.on_navigation(url)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+GtkWidget* ChildView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    // window.open() arrives here without a new-window policy decision first.
+    auto* view = static_cast<ChildView*>(self);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (view->m_spec.on_new_window) {
+        view->m_spec.on_new_window(uri ? uri : "");
+    }
+    return nullptr;
+}
+
+void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (!view->m_spec.on_page_load) {
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(web_view);
+    if (event == WEBKIT_LOAD_STARTED) {
+        view->m_spec.on_page_load(PageLoadPhase::Started, uri ? uri : "");
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        view->m_spec.on_page_load(PageLoadPhase::Finished, uri ? uri : "");
+    }
+}
+
+gboolean ChildView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                   gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    // A load that was stopped, replaced by a newer one or turned into a download is not a
+    // failure the user needs to see.
+    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    const bool interrupted = g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                             WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (!cancelled && !interrupted && view->m_spec.on_load_failed) {
+        view->m_spec.on_load_failed(uri ? uri : "", error ? error->message : "");
+    }
+    // The chrome shows its own error page; suppress the engine's.
+    return TRUE;
+}
+
+}  // namespace vessaro::shell

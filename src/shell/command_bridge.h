@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "shell/shell.h"
+
+namespace vessaro::shell {
+
+// Builds the reply of one request; `deliver` receives the one answer, from whichever thread
+// gives it.
+CommandReply make_command_reply(std::function<void(Result<Json>)> deliver);
+
+// Hands every request from chrome web views to one handler on one delivery thread, in arrival
+// order. A handler blocks later requests until it returns; it may keep its reply and answer
+// later (from any thread).
+class CommandBridge {
+public:
+    CommandBridge() = default;
+    ~CommandBridge();
+    CommandBridge(const CommandBridge&) = delete;
+    CommandBridge& operator=(const CommandBridge&) = delete;
+
+    void start(CommandHandler handler);
+    void submit(CommandRequest request, CommandReply reply);
+    // Answers what is still queued with an error and joins the delivery thread.
+    void stop();
+
+private:
+    void deliver();
+
+    CommandHandler m_handler;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<CommandRequest, CommandReply>> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+}  // namespace vessaro::shell

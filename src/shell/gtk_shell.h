@@ -1,0 +1,119 @@
+#pragma once
+
+// The shell over GTK 3 and WebKitGTK. Internal to src/shell.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/application.h"
+#include "shell/async_runtime.h"
+#include "shell/command_bridge.h"
+#include "shell/web_contexts.h"
+
+namespace vessaro::shell {
+
+class WindowHost;
+class ChildView;
+class ChromeView;
+
+class GtkShell final : public Shell, public Application {
+public:
+    explicit GtkShell(ApplicationSetup setup);
+    ~GtkShell() override;
+
+    // Application.
+    Shell& shell() override { return *this; }
+    int run(int argc, char** argv) override;
+
+    // Shell: windows.
+    bool has_window(const std::string& label) override;
+    std::vector<std::string> window_labels() override;
+    std::optional<std::string> focused_window() override;
+    Result<void> create_window(WindowSpec spec) override;
+    void close_window(const std::string& label) override;
+    void set_window_size(const std::string& label, Size size, Unit unit) override;
+    void set_window_position(const std::string& label, Point position, Unit unit) override;
+    void set_window_visible(const std::string& label, bool visible) override;
+    void focus_window(const std::string& label) override;
+    void set_window_title(const std::string& label, const std::string& title) override;
+    std::optional<std::string> window_title(const std::string& label) override;
+    std::optional<int> window_scale_factor(const std::string& label) override;
+    std::optional<Point> window_inner_position(const std::string& label) override;
+    std::optional<Size> window_inner_size(const std::string& label) override;
+    bool is_window_visible(const std::string& label) override;
+
+    // Shell: web views.
+    Result<void> add_child_web_view(const std::string& window_label, ChildWebViewSpec spec) override;
+    bool has_web_view(const std::string& label) override;
+    std::optional<std::string> web_view_url(const std::string& label) override;
+    void navigate(const std::string& label, const std::string& url) override;
+    void reload(const std::string& label, bool bypass_cache) override;
+    void close_web_view(const std::string& label) override;
+    void set_web_view_bounds(const std::string& label, Rect bounds) override;
+    void open_inspector(const std::string& label) override;
+    void evaluate_script(const std::string& label, std::string script) override;
+    void evaluate_script(const std::string& label, std::string script,
+                         std::function<void(Result<std::optional<std::string>>)> on_result) override;
+    void call_async_function(
+        const std::string& label, std::string body,
+        std::function<void(Result<std::optional<std::string>>)> on_result) override;
+    void with_native_web_view(const std::string& label,
+                              std::function<void(WebKitWebView*)> work) override;
+
+    // Shell: events, menus, application.
+    void emit_to(const std::string& label, const std::string& event, Json payload) override;
+    void emit_all(const std::string& event, Json payload) override;
+    void popup_context_menu(const std::string& window_label,
+                            std::vector<ContextMenuItem> items) override;
+    std::optional<std::filesystem::path> data_dir() override;
+    std::optional<std::filesystem::path> cache_dir() override;
+    std::filesystem::path downloads_dir() override;
+    std::optional<Point> cursor_position() override;
+    void post_to_main(std::function<void()> work) override;
+    void spawn(std::function<void()> task) override;
+    void quit() override;
+
+    // For the shell's own parts, main thread only.
+    const ApplicationSetup& setup() const { return m_setup; }
+    GtkApplication* gtk_app() const { return m_app; }
+    WebContexts& contexts() { return *m_contexts; }
+    WindowHost* find_window(const std::string& label);
+    ChromeView* find_chrome_view(const std::string& label);
+    ChildView* find_child_view(const std::string& label);
+    void window_destroyed(const std::string& label);
+    void child_view_destroyed(const std::string& label);
+    void window_focus_changed(const std::string& label, bool focused);
+    // A top-level window moved; the panels attached to it follow.
+    void owner_moved(const std::string& label, int dx, int dy);
+    // A message from a chrome web view's bridge script; `reply` answers it.
+    void bridge_message(ChromeView& view, const std::string& text, std::function<void(std::string)> reply);
+    void menu_activated(const std::string& id);
+
+private:
+    static void on_startup(GApplication* app, gpointer self);
+    static int on_command_line(GApplication* app, GApplicationCommandLine* command_line,
+                               gpointer self);
+    static void on_shutdown(GApplication* app, gpointer self);
+    void start_main_window();
+    void install_menu_bar();
+    void run_event(const RunEvent& event);
+    void handle_shell_request(ChromeView& view, const std::string& name, const Json& args,
+                              std::function<void(Result<Json>)> reply);
+
+    ApplicationSetup m_setup;
+    GtkApplication* m_app = nullptr;
+    std::unique_ptr<WebContexts> m_contexts;
+    CommandBridge m_bridge;
+    AsyncRuntime m_runtime{2};
+    std::map<std::string, std::unique_ptr<WindowHost>> m_windows;
+    std::map<std::string, ChildView*> m_child_views;
+    bool m_started = false;
+    bool m_relaunch = false;
+    bool m_quitting = false;
+};
+
+}  // namespace vessaro::shell

@@ -1,0 +1,269 @@
+// The application menu bar and pop-up context menus.
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/gtk_shell.h"
+#include "shell/main_thread.h"
+#include "shell/window_host.h"
+
+namespace vessaro::shell {
+
+namespace {
+
+// "CmdOrCtrl+Shift+N" → "<Primary><Shift>n". Control is the command key here.
+std::string gtk_accelerator(const std::string& accelerator) {
+    std::string result;
+    std::string key;
+    size_t start = 0;
+    while (start <= accelerator.size()) {
+        size_t end = accelerator.find('+', start);
+        // A trailing "+" is the plus key itself.
+        if (end == start && end + 1 == accelerator.size()) {
+            end = std::string::npos;
+        }
+        const std::string part = accelerator.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" ||
+            part == "Cmd" || part == "Command") {
+            result += "<Primary>";
+        } else if (part == "Shift") {
+            result += "<Shift>";
+        } else if (part == "Alt" || part == "Option") {
+            result += "<Alt>";
+        } else {
+            key = part;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (key == "[") {
+        key = "bracketleft";
+    } else if (key == "]") {
+        key = "bracketright";
+    } else if (key == "+") {
+        key = "plus";
+    } else if (key == "-") {
+        key = "minus";
+    } else if (key.size() == 1) {
+        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    }
+    return key.empty() ? std::string() : result + key;
+}
+
+const char* standard_action(MenuItem::Kind kind) {
+    switch (kind) {
+        case MenuItem::Kind::About:
+            return "app.about";
+        case MenuItem::Kind::Quit:
+            return "app.quit";
+        case MenuItem::Kind::Undo:
+            return "app.edit::Undo";
+        case MenuItem::Kind::Redo:
+            return "app.edit::Redo";
+        case MenuItem::Kind::Cut:
+            return "app.edit::Cut";
+        case MenuItem::Kind::Copy:
+            return "app.edit::Copy";
+        case MenuItem::Kind::Paste:
+            return "app.edit::Paste";
+        case MenuItem::Kind::SelectAll:
+            return "app.edit::SelectAll";
+        case MenuItem::Kind::Minimize:
+            return "app.minimize";
+        case MenuItem::Kind::Own:
+        case MenuItem::Kind::Separator:
+            break;
+    }
+    return nullptr;
+}
+
+const char* standard_title(MenuItem::Kind kind) {
+    switch (kind) {
+        case MenuItem::Kind::About:
+            return "About Vessaro";
+        case MenuItem::Kind::Quit:
+            return "Quit Vessaro";
+        case MenuItem::Kind::Undo:
+            return "Undo";
+        case MenuItem::Kind::Redo:
+            return "Redo";
+        case MenuItem::Kind::Cut:
+            return "Cut";
+        case MenuItem::Kind::Copy:
+            return "Copy";
+        case MenuItem::Kind::Paste:
+            return "Paste";
+        case MenuItem::Kind::SelectAll:
+            return "Select All";
+        case MenuItem::Kind::Minimize:
+            return "Minimize";
+        case MenuItem::Kind::Own:
+        case MenuItem::Kind::Separator:
+            break;
+    }
+    return "";
+}
+
+GtkWindow* focused_gtk_window(GtkApplication* app) {
+    for (GList* item = gtk_application_get_windows(app); item; item = item->next) {
+        if (gtk_window_is_active(GTK_WINDOW(item->data))) {
+            return GTK_WINDOW(item->data);
+        }
+    }
+    return gtk_application_get_active_window(app);
+}
+
+}  // namespace
+
+void GtkShell::install_menu_bar() {
+    static const GActionEntry kEntries[] = {
+        {"menu",
+         +[](GSimpleAction*, GVariant* parameter, gpointer self) {
+             static_cast<GtkShell*>(self)->menu_activated(g_variant_get_string(parameter, nullptr));
+         },
+         "s", nullptr, nullptr, {}},
+        {"quit",
+         +[](GSimpleAction*, GVariant*, gpointer self) { static_cast<GtkShell*>(self)->quit(); },
+         nullptr, nullptr, nullptr, {}},
+        {"about",
+         +[](GSimpleAction*, GVariant*, gpointer self) {
+             auto* shell = static_cast<GtkShell*>(self);
+             gtk_show_about_dialog(focused_gtk_window(shell->m_app), "program-name",
+                                   shell->m_setup.display_name.c_str(), "version",
+                                   shell->m_setup.version.c_str(), "comments",
+                                   shell->m_setup.description.c_str(), nullptr);
+         },
+         nullptr, nullptr, nullptr, {}},
+        {"minimize",
+         +[](GSimpleAction*, GVariant*, gpointer self) {
+             if (GtkWindow* window = focused_gtk_window(static_cast<GtkShell*>(self)->m_app)) {
+                 gtk_window_iconify(window);
+             }
+         },
+         nullptr, nullptr, nullptr, {}},
+        {"edit",
+         +[](GSimpleAction*, GVariant* parameter, gpointer self) {
+             // Editing commands act on whichever web view has the keyboard focus.
+             GtkWindow* window = focused_gtk_window(static_cast<GtkShell*>(self)->m_app);
+             GtkWidget* focus = window ? gtk_window_get_focus(window) : nullptr;
+             if (focus && WEBKIT_IS_WEB_VIEW(focus)) {
+                 webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(focus),
+                                                         g_variant_get_string(parameter, nullptr));
+             }
+         },
+         "s", nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(m_app), kEntries, G_N_ELEMENTS(kEntries), this);
+
+    if (!m_setup.build_menu) {
+        return;
+    }
+    GMenu* bar = g_menu_new();
+    for (const Submenu& submenu : m_setup.build_menu(*this)) {
+        GMenu* menu = g_menu_new();
+        GMenu* section = g_menu_new();
+        for (const MenuItem& item : submenu.items) {
+            if (item.kind == MenuItem::Kind::Separator) {
+                g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+                g_object_unref(section);
+                section = g_menu_new();
+                continue;
+            }
+            std::string action;
+            std::string title = item.title;
+            if (item.kind == MenuItem::Kind::Own) {
+                GVariant* target = g_variant_new_string(item.id.c_str());
+                GCharPtr detailed(g_action_print_detailed_name("app.menu", target));
+                g_variant_unref(g_variant_ref_sink(target));
+                action = detailed.get();
+            } else {
+                action = standard_action(item.kind);
+                title = standard_title(item.kind);
+            }
+            g_menu_append(section, title.c_str(), action.c_str());
+            std::string accelerator = gtk_accelerator(item.accelerator);
+            if (item.kind == MenuItem::Kind::Quit) {
+                accelerator = "<Primary>q";
+            }
+            if (!accelerator.empty()) {
+                const char* accels[] = {accelerator.c_str(), nullptr};
+                gtk_application_set_accels_for_action(m_app, action.c_str(), accels);
+            }
+        }
+        g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+        g_object_unref(section);
+        g_menu_append_submenu(bar, submenu.title.c_str(), G_MENU_MODEL(menu));
+        g_object_unref(menu);
+    }
+    gtk_application_set_menubar(m_app, G_MENU_MODEL(bar));
+    g_object_unref(bar);
+}
+
+void GtkShell::menu_activated(const std::string& id) {
+    if (m_setup.on_menu_action) {
+        m_setup.on_menu_action(*this, id);
+    }
+}
+
+void GtkShell::popup_context_menu(const std::string& window_label,
+                                  std::vector<ContextMenuItem> items) {
+    MainThread::post([this, window_label, items = std::move(items)] {
+        WindowHost* host = find_window(window_label);
+        GdkWindow* gdk_window = host ? gtk_widget_get_window(GTK_WIDGET(host->window())) : nullptr;
+        if (!gdk_window) {
+            return;
+        }
+        GtkWidget* menu = gtk_menu_new();
+        for (const ContextMenuItem& item : items) {
+            GtkWidget* widget = nullptr;
+            if (item.kind == ContextMenuItem::Kind::Separator) {
+                widget = gtk_separator_menu_item_new();
+            } else {
+                if (item.kind == ContextMenuItem::Kind::Check) {
+                    widget = gtk_check_menu_item_new_with_label(item.title.c_str());
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked);
+                } else {
+                    widget = gtk_menu_item_new_with_label(item.title.c_str());
+                }
+                gtk_widget_set_sensitive(widget, item.enabled);
+                // Choices go to the menu handler.
+                struct Choice {
+                    GtkShell* shell;
+                    std::string id;
+                };
+                g_signal_connect_data(
+                    widget, "activate",
+                    G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                        auto* choice = static_cast<Choice*>(data);
+                        choice->shell->menu_activated(choice->id);
+                    }),
+                    new Choice{this, item.id},
+                    +[](gpointer data, GClosure*) { delete static_cast<Choice*>(data); },
+                    GConnectFlags{});
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        }
+        gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(host->window()), nullptr);
+        // The menu is destroyed once it closes, after the chosen item's activation has run.
+        g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
+                             g_idle_add(+[](gpointer widget) {
+                                 gtk_widget_destroy(GTK_WIDGET(widget));
+                                 return G_SOURCE_REMOVE;
+                             }, shell);
+                         }),
+                         nullptr);
+        gtk_widget_show_all(menu);
+
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
+        int x = 0;
+        int y = 0;
+        gdk_window_get_device_position(gdk_window, gdk_seat_get_pointer(seat), &x, &y, nullptr);
+        const GdkRectangle at{x, y, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_window, &at, GDK_GRAVITY_NORTH_WEST,
+                               GDK_GRAVITY_NORTH_WEST, nullptr);
+    });
+}
+
+}  // namespace vessaro::shell

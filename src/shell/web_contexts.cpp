@@ -1,0 +1,68 @@
+#include "shell/web_contexts.h"
+
+#include <cstdio>
+
+#include "shell/asset_scheme.h"
+
+namespace vessaro::shell {
+
+WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
+                         std::optional<std::filesystem::path> cache_dir)
+    : m_data_dir(std::move(data_dir)), m_cache_dir(std::move(cache_dir)) {}
+
+GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& name) {
+    if (!m_data_dir || !m_cache_dir) {
+        return GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+    }
+    const std::string data = (*m_data_dir / name).string();
+    const std::string cache = (*m_cache_dir / name).string();
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    return GObjectPtr<WebKitWebContext>::adopt(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+WebKitWebContext* WebContexts::chrome() {
+    if (!m_chrome) {
+        m_chrome = make_persistent("chrome");
+        register_asset_scheme(m_chrome.get());
+        webkit_web_context_set_cache_model(m_chrome.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+    return m_chrome.get();
+}
+
+WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
+    const std::string name = uuid_text(store_id);
+    auto found = m_tabs.find(name);
+    if (found == m_tabs.end()) {
+        auto context = make_persistent(name);
+        webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+        found = m_tabs.emplace(name, std::move(context)).first;
+    }
+    return found->second.get();
+}
+
+WebKitWebContext* WebContexts::private_tabs() {
+    if (!m_private) {
+        m_private = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+        webkit_web_context_set_cache_model(m_private.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    }
+    return m_private.get();
+}
+
+void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
+    if (!any_private_tab_left) {
+        m_private = {};
+    }
+}
+
+std::string WebContexts::uuid_text(const std::array<uint8_t, 16>& id) {
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", id[0],
+                  id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11],
+                  id[12], id[13], id[14], id[15]);
+    return text;
+}
+
+}  // namespace vessaro::shell

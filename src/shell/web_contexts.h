@@ -1,0 +1,43 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "shell/gobject_ptr.h"
+
+namespace vessaro::shell {
+
+// The engine contexts of the program. Chrome web views have one of their own, which alone
+// serves the built-in assets; tab web views share one persistent context per website-data
+// identifier, and private tabs share one context that keeps nothing on disk.
+class WebContexts {
+public:
+    WebContexts(std::optional<std::filesystem::path> data_dir,
+                std::optional<std::filesystem::path> cache_dir);
+
+    WebKitWebContext* chrome();
+    WebKitWebContext* tabs(const std::array<uint8_t, 16>& store_id);
+    WebKitWebContext* private_tabs();
+    // Private browsing data lives only as long as some private tab does.
+    void release_private_tabs_if_unused(bool any_private_tab_left);
+
+    // The identifier in its textual UUID form (8-4-4-4-12 lower-case hexadecimal digits).
+    static std::string uuid_text(const std::array<uint8_t, 16>& id);
+
+private:
+    GObjectPtr<WebKitWebContext> make_persistent(const std::string& name);
+
+    std::optional<std::filesystem::path> m_data_dir;
+    std::optional<std::filesystem::path> m_cache_dir;
+    GObjectPtr<WebKitWebContext> m_chrome;
+    std::map<std::string, GObjectPtr<WebKitWebContext>> m_tabs;
+    GObjectPtr<WebKitWebContext> m_private;
+};
+
+}  // namespace vessaro::shell

@@ -1,0 +1,77 @@
+#pragma once
+
+// Runs the real browser in the test process: the application runs its event loop on the
+// main thread, and the GoogleTest suite runs on a second thread that drives it through the
+// shell and through scripts evaluated in its web views.
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/application.h"
+
+namespace vessaro::test {
+
+using namespace std::chrono_literals;
+
+// Call from main(): builds the browser exactly as the program does, lets `adjust` change the
+// setup (to observe hooks), runs the tests and returns their status.
+int run_browser_tests(int argc, char** argv,
+                      std::function<void(shell::ApplicationSetup&)> adjust = {});
+
+shell::Shell& browser();
+
+// Polls `condition` until it holds or the time runs out.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);
+
+// The value of a script evaluated in a web view, as JSON (null for undefined). The engine's
+// conversion does not keep the order of object members.
+Result<Json> eval(const std::string& label, const std::string& script,
+                  std::chrono::milliseconds timeout = 15s);
+
+// The value an async function body settles with in a web view.
+Result<Json> call_async(const std::string& label, const std::string& body,
+                        std::chrono::milliseconds timeout = 15s);
+
+// Waits until a chrome web view's page has loaded and its bridge is installed.
+bool wait_for_chrome(const std::string& label, std::chrono::milliseconds timeout = 15s);
+
+// Invokes a native command from a chrome web view's page, as the chrome does: the result, or
+// the error text.
+Result<Json> invoke_from(const std::string& label, const std::string& command, const Json& args);
+
+// A web server on loopback addresses for test pages. Paths map to responses; every request
+// is recorded.
+class LoopbackServer {
+public:
+    struct Response {
+        int status = 200;
+        std::string content_type = "text/html; charset=utf-8";
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    void set(const std::string& path, Response response);
+    void set_html(const std::string& path, std::string html) { set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}}); }
+    // "http://127.0.0.1:PORT" + path; host "127.0.0.2" gives the second loopback host.
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    std::vector<std::string> requested_paths() const;
+    bool was_requested(const std::string& path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace vessaro::test
