@@ -1,7 +1,12 @@
-import type { PageMode } from './pageMode';
+import { ThemeProvider } from '../features/theme/ThemeProvider';
 import { BrowserWindow } from './BrowserWindow';
+import type { PageMode } from './pageMode';
 
 export function Root({ mode }: { mode: PageMode }) {
+  return <ThemeProvider>{page(mode)}</ThemeProvider>;
+}
+
+function page(mode: PageMode) {
   switch (mode.kind) {
     case 'browser-window':
       return <BrowserWindow />;

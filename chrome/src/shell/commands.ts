@@ -1,10 +1,6 @@
-// The native commands the chrome may call, with their argument and result types.
+// The native commands the chrome may call, with their argument and result types, generated
+// from the native command table.
 
-export interface Commands {
-  store_get: { args: { key: string }; result: string | null };
-  store_set: { args: { key: string; value: string }; result: null };
-}
+import type { GeneratedCommands } from './commands.generated';
 
-export type CommandName = keyof Commands;
-export type CommandArgs<C extends CommandName> = Commands[C]['args'];
-export type CommandResult<C extends CommandName> = Commands[C]['result'];
+export type Commands = GeneratedCommands;

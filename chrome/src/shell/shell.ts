@@ -4,9 +4,23 @@
 // commands reject and events never arrive.
 
 import { nativeBridge } from './bridge';
-import type { CommandArgs, CommandName, CommandResult } from './commands';
+import type { Commands } from './commands';
+import type { PendingCommands } from './pendingCommands';
 
 export type { ShellEvent } from './bridge';
+export type { ContentBounds } from './geometry';
+
+/** Every command the chrome may call: the generated table plus those still pending there. */
+export type AllCommands = Commands & PendingCommands;
+export type CommandName = keyof AllCommands;
+export type CommandArgs<C extends CommandName> = AllCommands[C]['args'];
+export type CommandResult<C extends CommandName> = AllCommands[C]['result'];
+
+// A command is declared in one place: once the generated table has it, it leaves the pending
+// list, or this line stops compiling.
+export const pendingCommandsAreNotGenerated: [keyof Commands & keyof PendingCommands] extends [never]
+  ? true
+  : never = true;
 
 /** Whether the page runs inside the desktop shell. */
 export function inShell(): boolean {
@@ -34,6 +48,36 @@ export function invoke<C extends CommandName>(
     return Promise.reject(new NoShellError());
   }
   return bridge.invoke(command, args as Record<string, unknown>) as Promise<CommandResult<C>>;
+}
+
+/**
+ * Calls a command only for its effect, when the shell is present; failures are ignored.
+ */
+export function invokeQuiet<C extends CommandName>(command: C, args: CommandArgs<C>): void {
+  if (inShell()) {
+    invoke(command, args).catch(() => {});
+  }
+}
+
+/**
+ * Calls a command when the shell is present and writes a failure to the console under
+ * `failure` (by default the command's name followed by "failed"). Resolves with the result, or
+ * with undefined when nothing was sent or the command failed.
+ */
+export async function invokeLogged<C extends CommandName>(
+  command: C,
+  args: CommandArgs<C>,
+  failure = `${command} failed`,
+): Promise<CommandResult<C> | undefined> {
+  if (!inShell()) {
+    return undefined;
+  }
+  try {
+    return await invoke(command, args);
+  } catch (error) {
+    console.error(failure, error);
+    return undefined;
+  }
 }
 
 /** Listens to a shell event; returns the function that stops listening. */

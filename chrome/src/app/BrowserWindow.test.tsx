@@ -1,0 +1,143 @@
+import { act } from 'react';
+import { createRoot, type Root as ReactRoot } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import type { NativeBridge, ShellEvent } from '../shell/bridge';
+import { Root } from './Root';
+
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean;
+}
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+// jsdom lays nothing out, so there is nothing to scroll.
+Element.prototype.scrollIntoView = () => {};
+
+class NoopResizeObserver {
+  observe() {}
+  disconnect() {}
+}
+
+interface FakeShell {
+  calls: [string, unknown][];
+  emit: (event: string, payload: unknown) => void;
+}
+
+function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
+  const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
+  const calls: [string, unknown][] = [];
+  const bridge: NativeBridge = {
+    label: 'win-2',
+    invoke: async (name, args) => {
+      calls.push([name, args]);
+      return null;
+    },
+    shell: async (name, args) => {
+      calls.push([`shell:${name}`, args]);
+      if (name === 'window.close' && !windowCloses) {
+        throw 'refused';
+      }
+      return null;
+    },
+    listen: (name, callback) => {
+      const set = listeners.get(name) ?? new Set();
+      listeners.set(name, set);
+      set.add(callback);
+      return () => set.delete(callback);
+    },
+  };
+  window.__VESSARO_SHELL__ = bridge;
+  return {
+    calls,
+    emit: (event, payload) => listeners.get(event)?.forEach((callback) => callback({ event, payload })),
+  };
+}
+
+let root: ReactRoot;
+let container: HTMLDivElement;
+
+async function render() {
+  container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => root.render(<Root mode={{ kind: 'browser-window' }} />));
+}
+
+const tabs = () => [...container.querySelectorAll<HTMLElement>('[role="tab"]')];
+const toolbarShown = () => container.querySelector('.toolbar') !== null;
+const click = (element: Element | undefined) => act(async () => (element as HTMLElement).click());
+
+beforeEach(() => {
+  vi.stubGlobal('ResizeObserver', NoopResizeObserver);
+});
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  delete window.__VESSARO_SHELL__;
+  vi.unstubAllGlobals();
+});
+
+describe('browser window', () => {
+  it('starts with one start tab and the address row revealed and focused', async () => {
+    await render();
+    expect(tabs().map((tab) => tab.textContent)).toEqual(['New Tab']);
+    expect(toolbarShown()).toBe(true);
+    expect(document.activeElement?.className).toBe('address-field');
+  });
+
+  it('alternates revealing and hiding the address row on clicks on the active tab', async () => {
+    await render();
+    const shown = [];
+    for (let i = 0; i < 3; i += 1) {
+      await click(tabs()[0]);
+      shown.push(toolbarShown());
+    }
+    expect(shown).toEqual([false, true, false]);
+  });
+
+  it('closing the only tab without the shell leaves an empty window', async () => {
+    await render();
+    await click(container.querySelector('.tab-close')!);
+    expect(tabs()).toHaveLength(0);
+    expect(container.textContent).toContain('No open tabs');
+  });
+
+  it('closing the only tab in the shell closes its web view, then the window', async () => {
+    const shell = installShell({ windowCloses: true });
+    await render();
+    shell.emit('tab://open-new', 'https://example.com/');
+    await act(async () => {});
+    const id = (shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string }).id;
+    await click(container.querySelector('.tab-close')!);
+    await click(container.querySelector('.tab-close')!);
+    const tail = shell.calls.map(([name]) => name).filter((name) => name === 'close_tab' || name === 'shell:window.close');
+    expect(tail).toEqual(['close_tab', 'close_tab', 'shell:window.close']);
+    expect(shell.calls.filter(([name]) => name === 'close_tab').map(([, args]) => args)).toContainEqual({ id });
+  });
+
+  it('shows Failed to load for a lifecycle error without text', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    shell.emit('tab://open-new', 'example.com');
+    await act(async () => {});
+    const created = shell.calls.find(([name]) => name === 'create_tab')![1];
+    expect(created).toMatchObject({ chrome: 'win-2', url: 'https://example.com', incognito: false });
+    shell.emit('tab://lifecycle', { tabId: (created as { id: string }).id, phase: 'error' });
+    await act(async () => {});
+    expect(tabs()[1]?.title).toBe('https://example.com — Failed to load');
+    expect(container.querySelector('.error-page')?.textContent).toContain('Failed to load');
+  });
+
+  it('acts on menu actions with the tabs current when they arrive', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    await act(async () => {
+      shell.emit('tab://open-new', 'https://a.example/');
+      shell.emit('tab://open-new', 'https://b.example/');
+      shell.emit('menu://action', 'prev_tab');
+      shell.emit('menu://action', 'close_tab');
+      shell.emit('menu://action', 'no_such_action');
+    });
+    expect(tabs().map((tab) => tab.textContent)).toEqual(['New Tab', 'b.example']);
+    expect(tabs().map((tab) => tab.getAttribute('aria-selected'))).toEqual(['true', 'false']);
+  });
+});

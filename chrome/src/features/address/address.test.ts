@@ -1,0 +1,76 @@
+import { describe, expect, it } from 'vitest';
+
+import { classifyInput, defaultFavicon, displayHost, normalizeInput, searchUrl } from './address';
+
+const search = (q: string) => `https://vessaro.com/find?q=${q}`;
+
+describe('normalizeInput', () => {
+  it.each([
+    ['localhost with a port opens over https', 'localhost:5173', 'https://localhost:5173'],
+    ['localhost with a port and path opens over https', 'LOCALHOST:8080/a?b=1', 'https://LOCALHOST:8080/a?b=1'],
+    ['a plain domain opens over https', 'example.com', 'https://example.com'],
+    ['surrounding spaces are trimmed', '  news.example.org/today  ', 'https://news.example.org/today'],
+    ['dotted IPv4 with a two-character last label opens over https', '10.0.0.12', 'https://10.0.0.12'],
+    ['dotted IPv4 with a one-character last label is a search', '192.168.1.1', search('192.168.1.1')],
+    ['a domain with a path containing a space is a search', 'example.com/a b', search('example.com%2Fa%20b')],
+    ['about: opens exactly as typed', 'about:blank', 'about:blank'],
+    ['file: opens exactly as typed', 'File:///tmp/x.html', 'File:///tmp/x.html'],
+    ['data: opens exactly as typed', 'data:text/plain,hi', 'data:text/plain,hi'],
+    ['any scheme with :// opens unchanged', 'foo+bar.baz-1://whatever here', 'foo+bar.baz-1://whatever here'],
+    ['ftp:// opens unchanged', 'ftp://files.example.com', 'ftp://files.example.com'],
+    ['a single word is a search', 'weather', search('weather')],
+    ['a one-letter top-level label is a search', 'example.c', search('example.c')],
+    ['an empty input gives nothing to open', '   ', ''],
+  ])('%s', (_case, input, expected) => {
+    expect(normalizeInput(input)).toBe(expected);
+  });
+});
+
+describe('searchUrl', () => {
+  it.each([
+    ['keeps the unreserved marks', "a-b_c.d!e~f*g'h(i)j", "a-b_c.d!e~f*g'h(i)j"],
+    ['encodes reserved characters and spaces', 'c++ & c#?', 'c%2B%2B%20%26%20c%23%3F'],
+    ['encodes non-ASCII text as UTF-8', 'café', 'caf%C3%A9'],
+    ['survives a lone surrogate', 'x\uD800', 'x%EF%BF%BD'],
+  ])('%s', (_case, query, encoded) => {
+    expect(searchUrl(query)).toBe(search(encoded));
+  });
+});
+
+describe('classifyInput', () => {
+  it.each([
+    ['localhost:3000', 'url', 'https://localhost:3000'],
+    ['about:config', 'url', 'about:config'],
+    ['chrome-extension://abc', 'url', 'chrome-extension://abc'],
+    ['1.2.3.4', 'search', search('1.2.3.4')],
+    ['how tall is everest', 'search', search('how%20tall%20is%20everest')],
+    ['', 'search', ''],
+  ])('%j is a %s input', (input, kind, target) => {
+    expect(classifyInput(` ${input} `)).toEqual({ kind, target, query: input });
+  });
+});
+
+describe('displayHost', () => {
+  it.each([
+    ['https://www.example.com/path', 'example.com'],
+    ['https://www.www.example.com', 'www.example.com'],
+    ['http://localhost:8080/', 'localhost'],
+    ['about:blank', 'about:blank'],
+    ['not a url', 'not a url'],
+    ['', 'New Tab'],
+  ])('%j shows as %j', (url, host) => {
+    expect(displayHost(url)).toBe(host);
+  });
+});
+
+describe('defaultFavicon', () => {
+  it.each([
+    ['https://example.com/a/b?c', 'https://example.com/favicon.ico'],
+    ['http://localhost:8080/', 'http://localhost:8080/favicon.ico'],
+    ['ftp://example.com/', undefined],
+    ['about:blank', undefined],
+    ['example.com', undefined],
+  ])('%j has the default icon %j', (url, icon) => {
+    expect(defaultFavicon(url)).toBe(icon);
+  });
+});

@@ -1,0 +1,85 @@
+// Turning typed text into something to open, and deriving what the strip shows for a URL.
+
+import { config } from '../../config';
+
+export type InputKind = 'url' | 'search';
+
+export interface ClassifiedInput {
+  kind: InputKind;
+  /** The normalised input: what opening it loads ("" when there is nothing to open). */
+  target: string;
+  /** The trimmed input. */
+  query: string;
+}
+
+// Inputs that are used exactly as typed.
+const WITH_SCHEME = /^[a-z][a-z0-9+.-]*:\/\//i;
+const SPECIAL_SCHEME = /^(about|file|data):/i;
+// Inputs that look like a host name (with optional port and path) and get "https://".
+const DOTTED_HOST = /^([\w-]+\.)+[\w-]{2,}(:\d+)?(\/\S*)?$/i;
+const LOCALHOST = /^localhost(:\d+)?(\/\S*)?$/i;
+
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+/** The service's search page for a query. */
+export function searchUrl(query: string): string {
+  // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
+  const text = query.trim().replace(LONE_SURROGATE, '\uFFFD');
+  return `${config.serviceOrigin}/find?q=${encodeURIComponent(text)}`;
+}
+
+function asTyped(text: string): boolean {
+  return WITH_SCHEME.test(text) || SPECIAL_SCHEME.test(text);
+}
+
+function looksLikeHost(text: string): boolean {
+  return DOTTED_HOST.test(text) || LOCALHOST.test(text);
+}
+
+/** What opening `input` loads: the input itself, an https address, a search, or "" for nothing. */
+export function normalizeInput(input: string): string {
+  const text = input.trim();
+  if (text === '') {
+    return '';
+  }
+  if (asTyped(text)) {
+    return text;
+  }
+  if (looksLikeHost(text)) {
+    return `https://${text}`;
+  }
+  return searchUrl(text);
+}
+
+export function classifyInput(input: string): ClassifiedInput {
+  const query = input.trim();
+  const isUrl = query !== '' && (asTyped(query) || looksLikeHost(query));
+  return { kind: isUrl ? 'url' : 'search', target: normalizeInput(input), query };
+}
+
+function parseUrl(text: string): URL | null {
+  try {
+    return new URL(text);
+  } catch {
+    return null;
+  }
+}
+
+/** The host a tab is labelled with: "www." dropped; the text itself when it is not a URL. */
+export function displayHost(url: string): string {
+  const parsed = parseUrl(url);
+  if (!parsed) {
+    return url === '' ? 'New Tab' : url;
+  }
+  const host = parsed.hostname.replace(/^www\./, '');
+  return host === '' ? url : host;
+}
+
+/** The icon an http(s) page most likely has before it declares one. */
+export function defaultFavicon(url: string): string | undefined {
+  const parsed = parseUrl(url);
+  if (!parsed || (parsed.protocol !== 'http:' && parsed.protocol !== 'https:')) {
+    return undefined;
+  }
+  return `${parsed.origin}/favicon.ico`;
+}

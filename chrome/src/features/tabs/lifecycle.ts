@@ -1,0 +1,49 @@
+// How a "tab://lifecycle" report changes its tab.
+
+import type { TabPatch } from './types';
+
+export interface LifecyclePayload {
+  tabId: string;
+  phase: string;
+  url?: string;
+  title?: string;
+  favicon?: string;
+  error?: string;
+}
+
+/** The payload's fields, or null when it lacks a tab id or a phase. */
+export function readLifecycle(payload: unknown): LifecyclePayload | null {
+  if (typeof payload !== 'object' || payload === null) {
+    return null;
+  }
+  const record = payload as Record<string, unknown>;
+  if (typeof record.tabId !== 'string' || typeof record.phase !== 'string') {
+    return null;
+  }
+  const text = (key: string) => (typeof record[key] === 'string' ? (record[key] as string) : undefined);
+  return {
+    tabId: record.tabId,
+    phase: record.phase,
+    url: text('url'),
+    title: text('title'),
+    favicon: text('favicon'),
+    error: text('error'),
+  };
+}
+
+/** An error text belongs only to the "error" status, so every other phase clears it. */
+export function lifecyclePatch(event: LifecyclePayload): TabPatch {
+  switch (event.phase) {
+    case 'error':
+      return { status: 'error', error: event.error || 'Failed to load' };
+    case 'ready':
+      return {
+        status: 'ready',
+        error: undefined,
+        ...(event.title ? { title: event.title } : {}),
+        ...(event.favicon ? { favicon: event.favicon } : {}),
+      };
+    default:
+      return { status: 'loading', error: undefined, ...(event.url ? { url: event.url } : {}) };
+  }
+}

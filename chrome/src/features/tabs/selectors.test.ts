@@ -1,0 +1,81 @@
+import { describe, expect, it } from 'vitest';
+
+import { closeLabel, cycleTarget, tabIcon, tabText, tabTooltip, windowTitle } from './selectors';
+import type { ChromeState, ChromeTab } from './types';
+
+const tab = (extra: Partial<ChromeTab>): ChromeTab => ({
+  id: 't1',
+  title: 'Example',
+  url: 'https://example.com/',
+  kind: 'web',
+  status: 'ready',
+  ...extra,
+});
+const start = tab({ kind: 'start', status: 'idle', url: '', title: 'New Tab' });
+
+describe('tab text and tooltip', () => {
+  it.each([
+    ['a start tab reads New Tab', tab({ kind: 'start', status: 'idle', title: 'Whatever' }), 'New Tab', 'New Tab'],
+    ['a loading tab without a title reads Loading…', tab({ status: 'loading', title: '' }), 'Loading…', 'Loading…'],
+    ['a loading tab with a title shows it', tab({ status: 'loading' }), 'Example', 'Example'],
+    ['a ready tab without a title reads New Tab', tab({ title: '' }), 'New Tab', 'New Tab'],
+    [
+      'a failed tab adds its url and error to the tooltip',
+      tab({ status: 'error', error: 'Failed to load' }),
+      'Example',
+      'https://example.com/ — Failed to load',
+    ],
+  ])('%s', (_case, t, text, tooltip) => {
+    expect(tabText(t)).toBe(text);
+    expect(tabTooltip(t)).toBe(tooltip);
+  });
+
+  it.each([
+    [tab({}), 'Close Example'],
+    [tab({ title: '' }), 'Close tab'],
+  ])('the close button of %j is labelled %j', (t, label) => {
+    expect(closeLabel(t)).toBe(label);
+  });
+});
+
+describe('tabIcon', () => {
+  it.each([
+    ['a loading tab spins', tab({ status: 'loading', favicon: 'https://x/i.ico' }), false, 'spinner'],
+    ['a failed tab warns', tab({ status: 'error', favicon: 'https://x/i.ico' }), false, 'warning'],
+    ['a start tab shows the logo', start, false, 'logo'],
+    ['a loaded favicon shows', tab({ favicon: 'https://x/i.ico' }), false, 'favicon'],
+    ['a favicon that failed falls back to the globe', tab({ favicon: 'https://x/i.ico' }), true, 'globe'],
+    ['a tab without favicon shows the globe', tab({}), false, 'globe'],
+  ] as const)('%s', (_case, t, failed, icon) => {
+    expect(tabIcon(t, failed)).toBe(icon);
+  });
+});
+
+describe('windowTitle', () => {
+  const with_ = (t: ChromeTab | null): ChromeState => ({ tabs: t ? [t] : [], groups: [], activeId: t?.id ?? null });
+  it.each([
+    ['the active web tab title', with_(tab({ title: 'Docs' })), 'Docs'],
+    ['Vessaro for a start tab', with_(start), 'Vessaro'],
+    ['Vessaro for an untitled tab', with_(tab({ title: '' })), 'Vessaro'],
+    ['Vessaro without an active tab', with_(null), 'Vessaro'],
+  ])('is %s', (_case, s, title) => {
+    expect(windowTitle(s)).toBe(title);
+  });
+});
+
+describe('cycleTarget', () => {
+  const three = (activeId: string | null): ChromeState => ({
+    tabs: ['a', 'b', 'c'].map((id) => tab({ id })),
+    groups: [],
+    activeId,
+  });
+  it.each([
+    ['next from the middle', three('b'), 1, 'c'],
+    ['next from the last wraps to the first', three('c'), 1, 'a'],
+    ['previous from the first wraps to the last', three('a'), -1, 'c'],
+    ['next with no active tab counts from the first', three(null), 1, 'b'],
+    ['nothing without tabs', { tabs: [], groups: [], activeId: null }, 1, null],
+  ] as [string, ChromeState, 1 | -1, string | null][])('%s', (_case, s, step, target) => {
+    expect(cycleTarget(s, step)).toBe(target);
+  });
+});

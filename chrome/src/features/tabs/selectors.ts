@@ -1,0 +1,66 @@
+// What the strip, the toolbar and the window title read from the tab state.
+
+import type { ChromeState, ChromeTab } from './types';
+
+export function activeTab(state: ChromeState): ChromeTab | undefined {
+  return state.tabs.find((tab) => tab.id === state.activeId);
+}
+
+export function activeWebTab(state: ChromeState): ChromeTab | undefined {
+  const tab = activeTab(state);
+  return tab?.kind === 'web' ? tab : undefined;
+}
+
+export function tabIds(state: ChromeState): string[] {
+  return state.tabs.map((tab) => tab.id);
+}
+
+/** The label a tab shows in the strip. */
+export function tabText(tab: ChromeTab): string {
+  if (tab.kind === 'start') {
+    return 'New Tab';
+  }
+  if (tab.status === 'loading' && tab.title === '') {
+    return 'Loading…';
+  }
+  return tab.title === '' ? 'New Tab' : tab.title;
+}
+
+export function tabTooltip(tab: ChromeTab): string {
+  return tab.error ? `${tab.url} — ${tab.error}` : tabText(tab);
+}
+
+export function closeLabel(tab: ChromeTab): string {
+  return `Close ${tab.title === '' ? 'tab' : tab.title}`;
+}
+
+export type TabIconKind = 'spinner' | 'warning' | 'logo' | 'favicon' | 'globe';
+
+/** The strip icon of a tab; `faviconFailed` tells that its current favicon did not load. */
+export function tabIcon(tab: ChromeTab, faviconFailed: boolean): TabIconKind {
+  if (tab.status === 'loading') {
+    return 'spinner';
+  }
+  if (tab.status === 'error') {
+    return 'warning';
+  }
+  if (tab.kind === 'start') {
+    return 'logo';
+  }
+  return tab.favicon && !faviconFailed ? 'favicon' : 'globe';
+}
+
+export function windowTitle(state: ChromeState): string {
+  const tab = activeTab(state);
+  return tab && tab.kind !== 'start' && tab.title !== '' ? tab.title : 'Vessaro';
+}
+
+/** The id of the tab `step` places from the active one, wrapping; null without tabs. */
+export function cycleTarget(state: ChromeState, step: 1 | -1): string | null {
+  const count = state.tabs.length;
+  if (count === 0) {
+    return null;
+  }
+  const index = Math.max(0, state.tabs.findIndex((tab) => tab.id === state.activeId));
+  return state.tabs[(((index + step) % count) + count) % count]?.id ?? null;
+}

@@ -1,0 +1,64 @@
+// Keeps the shell and the window in step with the tab state: the visible web view, the page
+// dismiss watch, the toolbar's hiding after a load, the window title and the overscroll colour.
+
+import { useEffect } from 'react';
+
+import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
+import { activeTab, tabIds, windowTitle } from '../tabs/selectors';
+import { useTheme } from '../theme/ThemeProvider';
+import { overscrollColor } from '../theme/tokens';
+import type { WindowController } from './useWindowController';
+
+export function useTabSync({ state, ui, actions, currentState, currentUi, contentRect }: WindowController): void {
+  const active = activeTab(state);
+  const ids = tabIds(state);
+  const idsKey = ids.join(' ');
+
+  // The shell shows the active tab's web view and parks the others. A tab whose load failed is
+  // parked too: its web view lies over the content area, where the error page is drawn.
+  const failed = active?.kind === 'web' && active.status === 'error';
+  useEffect(() => {
+    const current = currentState();
+    if (current.activeId !== null) {
+      const shown = failed ? '' : current.activeId;
+      void invokeLogged('show_tab', { id: shown, ids: tabIds(current), bounds: contentRect.current });
+    }
+  }, [state.activeId, idsKey, failed, currentState, contentRect]);
+
+  // Clicks in the page dismiss the toolbar while it is revealed over a web tab.
+  const armedId = ui.revealed && active?.kind === 'web' ? active.id : null;
+  useEffect(() => {
+    if (armedId === null) {
+      return;
+    }
+    invokeQuiet('arm_page_dismiss', { id: armedId });
+    return () => invokeQuiet('disarm_page_dismiss', {});
+  }, [armedId]);
+
+  // A finished load (or a start tab giving way to a loaded page) hides the toolbar.
+  const kind = active?.kind;
+  const status = active?.status;
+  useEffect(() => {
+    if (kind === 'web' && status === 'ready' && currentUi().revealed) {
+      actions.hideToolbar();
+    }
+  }, [kind, status, actions, currentUi]);
+
+  const title = windowTitle(state);
+  useEffect(() => {
+    if (inShell()) {
+      currentWindow.setTitle(title).catch(() => {});
+    } else {
+      document.title = title;
+    }
+  }, [title]);
+
+  const { mode, mood } = useTheme();
+  useEffect(() => {
+    invokeQuiet('set_overscroll_color', {
+      chrome: windowLabel(),
+      color: overscrollColor(mode, mood),
+      ids: idsKey === '' ? [] : idsKey.split(' '),
+    });
+  }, [mode, mood, idsKey]);
+}

@@ -1,0 +1,91 @@
+// The chrome's line icons, drawn on a 24-unit grid in the current text colour.
+
+import type { ReactElement } from 'react';
+
+export type IconName =
+  | 'globe'
+  | 'spinner'
+  | 'warning'
+  | 'plus'
+  | 'close'
+  | 'back'
+  | 'forward'
+  | 'reload'
+  | 'restart'
+  | 'glasses'
+  | 'check'
+  | 'shield';
+
+const SHAPES: Record<IconName, ReactElement> = {
+  globe: (
+    <>
+      <circle cx="12" cy="12" r="9" />
+      <path d="M3 12h18" />
+      <path d="M12 3c2.5 2.6 3.8 5.6 3.8 9s-1.3 6.4-3.8 9c-2.5-2.6-3.8-5.6-3.8-9S9.5 5.6 12 3z" />
+    </>
+  ),
+  spinner: (
+    <>
+      <circle cx="12" cy="12" r="9" opacity="0.22" />
+      <path d="M21 12a9 9 0 0 0-9-9" />
+    </>
+  ),
+  warning: (
+    <>
+      <path d="M10.3 4 2.4 17.8A2 2 0 0 0 4.1 21h15.8a2 2 0 0 0 1.7-3.2L13.7 4a2 2 0 0 0-3.4 0z" />
+      <path d="M12 9.5v4" />
+      <path d="M12 17.2h.01" />
+    </>
+  ),
+  plus: <path d="M12 5v14M5 12h14" />,
+  close: <path d="M6.5 6.5l11 11M17.5 6.5l-11 11" />,
+  back: <path d="M19 12H5M11 18l-6-6 6-6" />,
+  forward: <path d="M5 12h14M13 6l6 6-6 6" />,
+  reload: (
+    <>
+      <path d="M20 12a8 8 0 1 1-2.34-5.66" />
+      <path d="M20 4v5h-5" />
+    </>
+  ),
+  restart: (
+    <>
+      <path d="M4 12a8 8 0 1 0 2.34-5.66" />
+      <path d="M4 4v5h5" />
+    </>
+  ),
+  glasses: (
+    <>
+      <circle cx="6.5" cy="15" r="3.5" />
+      <circle cx="17.5" cy="15" r="3.5" />
+      <path d="M10 15c1.3-1 2.7-1 4 0" />
+      <path d="M3 15 5 7.8A2 2 0 0 1 7 6.3h.5M21 15l-2-7.2a2 2 0 0 0-2-1.5h-.5" />
+    </>
+  ),
+  check: <path d="M20 6.5 9.5 17 4 11.5" />,
+  shield: (
+    <>
+      <path d="M12 3 19 6v5.5c0 4.4-2.9 7.9-7 9.5-4.1-1.6-7-5.1-7-9.5V6z" />
+      <path d="m9 12 2.2 2.2L15.5 10" />
+    </>
+  ),
+};
+
+export function Icon({ name, size = 16, className }: { name: IconName; size?: number; className?: string }) {
+  return (
+    <svg
+      className={className ? `icon ${className}` : 'icon'}
+      width={size}
+      height={size}
+      viewBox="0 0 24 24"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="2"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+      focusable="false"
+    >
+      {SHAPES[name]}
+    </svg>
+  );
+}
