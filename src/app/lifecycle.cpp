@@ -2,21 +2,26 @@
 
 #include <type_traits>
 
+#include "app/journal.h"
+#include "page/page_observer.h"
+
 namespace vessaro::app {
 
-void on_started(shell::Shell&) {}
+void on_started(shell::Shell& shell) {
+    // Tabs report their page loads to page observation, which sits above them.
+    page::install_page_observation();
+    // Content rules are compiled first (once content blocking exists), then crashes are
+    // journaled, then the launch is recorded.
+    configure_journal(shell.data_dir());
+    install_panic_hook();
+    journal().on_launch();
+}
 
 void on_run_event(shell::Shell&, const shell::RunEvent& event) {
-    std::visit(
-        [](const auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, shell::RunEvent::Exit>) {
-            } else if constexpr (std::is_same_v<E, shell::RunEvent::WindowFocus>) {
-            } else if constexpr (std::is_same_v<E, shell::RunEvent::Reopen>) {
-            } else {
-            }
-        },
-        event.event);
+    if (std::holds_alternative<shell::RunEvent::Exit>(event.event)) {
+        // Deleting the sentinel is what marks this run as cleanly ended.
+        journal().remove_sentinel();
+    }
 }
 
 }  // namespace vessaro::app

@@ -10,11 +10,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/command.h"
 #include "app/labels.h"
 #include "app/lifecycle.h"
 #include "app/menu_bar.h"
 #include "base/app_info.h"
+#include "base/config.h"
 #include "shell/application.h"
+#include "updater/soup_fetcher.h"
 
 extern "C" {
 void vessaro_chrome_assets_register_resource(void);
@@ -99,8 +102,12 @@ shell::ApplicationSetup make_application_setup() {
     setup.version = std::string(kVersion);
     setup.description = std::string(kPackageDescription);
 
+    // Services, in this order: the updater, then process control (which the shell provides).
+    setup.updater = updater::make_updater(updater::settings_from_config(config()));
+
     setup.on_started = on_started;
     setup.on_run_event = on_run_event;
+    setup.on_command = dispatch;
     setup.build_menu = [](shell::Shell&) { return build_menu(); };
     setup.on_menu_action = on_menu_action;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vessaro {
 
@@ -17,6 +18,24 @@ struct Config {
     std::string service_domain = "vessaro.com";
     // Local development only: also trust the loopback host names.
     bool trust_loopback_hosts = false;
+
+    // Registrable domains of video-streaming and video-news services. Tabs on these sites (and
+    // their subdomains) present the engine's own user agent, because the sites tune their
+    // players to the browser they are told about.
+    std::vector<std::string> streaming_sites = {
+        "youtube.com",     "netflix.com",     "twitch.tv",      "vimeo.com",
+        "hulu.com",        "disneyplus.com",  "primevideo.com", "max.com",
+        "dailymotion.com", "crunchyroll.com", "peacocktv.com",  "paramountplus.com",
+        "tubitv.com",      "pluto.tv",        "cnn.com",        "bbc.co.uk",
+        "nbcnews.com",
+    };
+    // Google's online document editor and file-storage hosts. They also get the engine's own
+    // user agent, and their caches are cleared once after the user-agent change.
+    std::vector<std::string> google_editor_hosts = {"docs.google.com", "drive.google.com"};
+    // Sign-in requests from the service's pages are presented only when their URL begins with
+    // the origin of Google's OAuth 2.0 authorisation endpoint: scheme "://" host "/".
+    std::string google_oauth_scheme = "https";
+    std::string google_accounts_host = "accounts.google.com";
 
     // The release manifest ("latest.json") and the minisign public key that signs updates,
     // in its two-line text form encoded as one Base64 string. An empty endpoint means the

@@ -40,7 +40,7 @@ struct ApplicationSetup {
     // Every application run event, on the main thread.
     std::function<void(Shell&, const RunEvent&)> on_run_event;
     // Every request from a chrome web view that passes the access rule, on the delivery thread.
-    CommandHandler on_command;
+    std::function<void(Shell&, CommandRequest, CommandReply)> on_command;
     // The menu bar, built once, and the handler of its own items (and of context menus).
     std::function<std::vector<Submenu>(Shell&)> build_menu;
     std::function<void(Shell&, const std::string& id)> on_menu_action;

@@ -50,8 +50,15 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     g_signal_connect(view->m_web_view, "create", G_CALLBACK(on_create), view);
     g_signal_connect(view->m_web_view, "load-changed", G_CALLBACK(on_load_changed), view);
     g_signal_connect(view->m_web_view, "load-failed", G_CALLBACK(on_load_failed), view);
+    g_signal_connect(view->m_web_view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), view);
+    g_signal_connect(view->m_web_view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), view);
+    WebKitFindController* finder = webkit_web_view_get_find_controller(view->m_web_view);
+    g_signal_connect(finder, "found-text", G_CALLBACK(on_found_text), view);
+    g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), view);
 
+    view->m_layer = GTK_WIDGET(layer);
     gtk_fixed_put(layer, GTK_WIDGET(view->m_web_view), 0, 0);
+    g_signal_connect(view->m_layer, "size-allocate", G_CALLBACK(on_layer_allocated), view);
     view->set_bounds(s.bounds);
     gtk_widget_show(GTK_WIDGET(view->m_web_view));
     if (!s.url.empty()) {
@@ -61,21 +68,115 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
 }
 
 void ChildView::set_bounds(Rect bounds) {
-    GtkWidget* widget = GTK_WIDGET(m_web_view);
-    GtkWidget* layer = gtk_widget_get_parent(widget);
-    if (!layer) {
-        return;
+    m_bounds = bounds;
+    if (!m_fullscreen) {
+        place(m_bounds);
     }
-    gtk_fixed_move(GTK_FIXED(layer), widget, to_pixels(bounds.x), to_pixels(bounds.y));
+}
+
+void ChildView::move_to(Point position) {
+    m_bounds.x = position.x;
+    m_bounds.y = position.y;
+    if (!m_fullscreen) {
+        gtk_fixed_move(GTK_FIXED(m_layer), GTK_WIDGET(m_web_view), to_pixels(position.x),
+                       to_pixels(position.y));
+    }
+}
+
+void ChildView::place(Rect bounds) {
+    GtkWidget* widget = GTK_WIDGET(m_web_view);
+    gtk_fixed_move(GTK_FIXED(m_layer), widget, to_pixels(bounds.x), to_pixels(bounds.y));
     gtk_widget_set_size_request(widget, std::max(0, to_pixels(bounds.width)),
                                 std::max(0, to_pixels(bounds.height)));
 }
 
+void ChildView::fill_layer() {
+    GtkAllocation area;
+    gtk_widget_get_allocation(m_layer, &area);
+    place(Rect{0, 0, static_cast<double>(area.width), static_cast<double>(area.height)});
+}
+
 void ChildView::close() { gtk_widget_destroy(GTK_WIDGET(m_web_view)); }
+
+void ChildView::find(const FindRequest& request, std::function<void(bool)> on_done) {
+    m_find_done = std::move(on_done);
+    uint32_t options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    if (!request.case_sensitive) {
+        options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
+    }
+    if (request.backwards) {
+        options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
+    }
+    webkit_find_controller_search(webkit_web_view_get_find_controller(m_web_view),
+                                  request.query.c_str(), options, G_MAXUINT);
+}
+
+void ChildView::on_found_text(WebKitFindController*, guint, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (view->m_find_done) {
+        view->m_find_done(true);
+    }
+}
+
+void ChildView::on_failed_to_find_text(WebKitFindController*, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (view->m_find_done) {
+        view->m_find_done(false);
+    }
+}
+
+gboolean ChildView::on_enter_fullscreen(WebKitWebView*, gpointer self) {
+    // The engine makes the window full screen; the tab has to cover the chrome inside it.
+    auto* view = static_cast<ChildView*>(self);
+    view->m_fullscreen = true;
+    view->fill_layer();
+    return FALSE;
+}
+
+gboolean ChildView::on_leave_fullscreen(WebKitWebView*, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    view->m_fullscreen = false;
+    view->place(view->m_bounds);
+    return FALSE;
+}
+
+void ChildView::on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self) {
+    // The window changes size on its way into full screen (and may later); follow it, once
+    // this layout pass is over, since a size asked for during it would not be laid out.
+    auto* view = static_cast<ChildView*>(self);
+    if (!view->m_fullscreen || view->m_fill_source != 0) {
+        return;
+    }
+    view->m_fill_source = g_idle_add(
+        +[](gpointer data) -> gboolean {
+            auto* filling = static_cast<ChildView*>(data);
+            filling->m_fill_source = 0;
+            if (filling->m_fullscreen) {
+                filling->fill_layer();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        view);
+}
 
 void ChildView::on_destroy(GtkWidget*, gpointer self) {
     auto* view = static_cast<ChildView*>(self);
+    // The engine still touches a web view that has been in element full screen shortly after
+    // it is destroyed (WebKitGTK 2.50 crashes if it has been finalised by then). Keeping the
+    // object, no longer a widget on screen, for a moment longer avoids that.
+    g_object_ref(view->m_web_view);
+    g_timeout_add_seconds(
+        1, +[](gpointer web_view) -> gboolean {
+            g_object_unref(web_view);
+            return G_SOURCE_REMOVE;
+        },
+        view->m_web_view);
     g_signal_handlers_disconnect_by_data(view->m_web_view, view);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view->m_web_view), view);
+    g_signal_handlers_disconnect_by_data(view->m_layer, view);
+    if (view->m_fill_source != 0) {
+        g_source_remove(view->m_fill_source);
+    }
     view->m_shell.child_view_destroyed(view->label());
     delete view;
 }

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/shell.h"
@@ -20,8 +21,14 @@ public:
     WebKitWebView* web_view() const { return m_web_view; }
     bool is_private() const { return m_spec.is_private; }
     const ChildWebViewSpec& spec() const { return m_spec; }
+    // Where the web view sits in its window; while a page is full screen the request is kept
+    // and applied when it leaves.
     void set_bounds(Rect bounds);
+    void move_to(Point position);
     void close();
+    // Starts a find; `on_done` hears how this one, and any later one started without a
+    // callback of its own, ended.
+    void find(const FindRequest& request, std::function<void(bool found)> on_done);
 
 private:
     ChildView(GtkShell& shell, ChildWebViewSpec spec);
@@ -34,10 +41,24 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                    gpointer self);
+    static gboolean on_enter_fullscreen(WebKitWebView*, gpointer self);
+    static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
+    static void on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self);
+    static void on_found_text(WebKitFindController*, guint, gpointer self);
+    static void on_failed_to_find_text(WebKitFindController*, gpointer self);
+    void place(Rect bounds);
+    void fill_layer();
 
     GtkShell& m_shell;
     ChildWebViewSpec m_spec;
     WebKitWebView* m_web_view = nullptr;  // Owned by the tab layer.
+    GtkWidget* m_layer = nullptr;         // The window's tab layer; it outlives this view.
+    // The bounds last asked for; while a page is full screen the view fills the layer instead.
+    Rect m_bounds;
+    bool m_fullscreen = false;
+    // The idle source that makes the view fill the layer after the layer was resized.
+    guint m_fill_source = 0;
+    std::function<void(bool)> m_find_done;
 };
 
 }  // namespace vessaro::shell

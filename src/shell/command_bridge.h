@@ -9,9 +9,6 @@
 
 namespace vessaro::shell {
 
-// Builds the reply of one request; `deliver` receives the one answer, from whichever thread
-// gives it.
-CommandReply make_command_reply(std::function<void(Result<Json>)> deliver);
 
 // Hands every request from chrome web views to one handler on one delivery thread, in arrival
 // order. A handler blocks later requests until it returns; it may keep its reply and answer

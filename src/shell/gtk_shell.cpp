@@ -66,7 +66,13 @@ void GtkShell::on_startup(GApplication*, gpointer self) {
     MainThread::attach();
     shell->m_contexts = std::make_unique<WebContexts>(shell->data_dir(), shell->cache_dir());
     shell->install_menu_bar();
-    shell->m_bridge.start(shell->m_setup.on_command);
+    if (auto handler = shell->m_setup.on_command) {
+        shell->m_bridge.start([shell, handler](CommandRequest request, CommandReply reply) {
+            handler(*shell, std::move(request), std::move(reply));
+        });
+    } else {
+        shell->m_bridge.start({});
+    }
 }
 
 int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self) {
@@ -107,6 +113,7 @@ void GtkShell::on_shutdown(GApplication*, gpointer self) {
     shell->run_event(RunEvent{RunEvent::Exit{}});
     // Release threads that wait on the main thread before joining them.
     MainThread::shut_down();
+    shell->stop_workers();
     shell->m_bridge.stop();
     shell->m_runtime.shut_down();
     shell->m_windows.clear();

@@ -5,9 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+#include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "shell/application.h"
 #include "shell/async_runtime.h"
@@ -63,6 +67,18 @@ public:
         std::function<void(Result<std::optional<std::string>>)> on_result) override;
     void with_native_web_view(const std::string& label,
                               std::function<void(WebKitWebView*)> work) override;
+    // In web_view_operations.cpp.
+    void move_web_view(const std::string& label, Point position) override;
+    void go_back(const std::string& label) override;
+    void go_forward(const std::string& label) override;
+    void set_user_agent(const std::string& label, const std::string& user_agent) override;
+    void set_under_page_color(const std::string& label, Rgb color) override;
+    void allow_element_fullscreen(const std::string& label) override;
+    void find_in_page(const std::string& label, FindRequest request,
+                      std::function<void(bool found)> on_done) override;
+    void print_page(const std::string& label) override;
+    void open_uri_externally(const std::string& uri) override;
+    std::string_view page_script(std::string_view name) override;
 
     // Shell: events, menus, application.
     void emit_to(const std::string& label, const std::string& event, Json payload) override;
@@ -75,6 +91,7 @@ public:
     std::optional<Point> cursor_position() override;
     void post_to_main(std::function<void()> work) override;
     void spawn(std::function<void()> task) override;
+    void start_worker(std::function<void(std::stop_token)> body) override;
     void quit() override;
 
     // For the shell's own parts, main thread only.
@@ -111,6 +128,17 @@ private:
     AsyncRuntime m_runtime{2};
     std::map<std::string, std::unique_ptr<WindowHost>> m_windows;
     std::map<std::string, ChildView*> m_child_views;
+    // Long-lived loops of subsystems, stopped and joined at shutdown.
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void stop_workers();
+    std::mutex m_workers_mutex;
+    std::list<Worker> m_workers;
+    bool m_workers_stopped = false;
+    // Print settings carry over from one print dialog to the next.
+    GObjectPtr<GtkPrintSettings> m_print_settings;
     bool m_started = false;
     bool m_relaunch = false;
     bool m_quitting = false;

@@ -10,12 +10,17 @@
 // return a result run on the main thread and wait for it (directly when already there).
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -71,6 +76,21 @@ struct WindowSpec {
 };
 
 enum class PageLoadPhase { Started, Finished };
+
+// A colour given as its red, green and blue components in sRGB.
+struct Rgb {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+};
+
+// One find-in-page step: the next match after the selection (or before it, backwards), wrapping
+// around the document.
+struct FindRequest {
+    std::string query;
+    bool backwards = false;
+    bool case_sensitive = false;
+};
 
 // What a tab asks about a download it is about to start and reports when it ends.
 struct DownloadRequest {
@@ -138,6 +158,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Builds the reply of one request; `deliver` receives the one answer, from whichever thread
+// gives it.
+CommandReply make_command_reply(std::function<void(Result<Json>)> deliver);
+
 using CommandHandler = std::function<void(CommandRequest, CommandReply)>;
 
 struct RunEvent {
@@ -194,6 +218,14 @@ struct ContextMenuItem {
     bool enabled = true;
 };
 
+// Sleeps for `duration` unless the worker is asked to stop first; false when it was.
+inline bool sleep_unless_stopped(std::stop_token stop, std::chrono::milliseconds duration) {
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
+}
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -241,6 +273,31 @@ public:
     // web view has the label.
     virtual void with_native_web_view(const std::string& label,
                                       std::function<void(WebKitWebView*)> work) = 0;
+    // Moves a child web view without resizing it.
+    virtual void move_web_view(const std::string& label, Point position) = 0;
+    // One step in the web view's history; nothing happens when there is none that way.
+    virtual void go_back(const std::string& label) = 0;
+    virtual void go_forward(const std::string& label) = 0;
+    // The user agent the web view presents from now on (requests and navigator.userAgent).
+    virtual void set_user_agent(const std::string& label, const std::string& user_agent) = 0;
+    // The colour shown behind the page where it paints nothing, as when scrolled past its edge.
+    virtual void set_under_page_color(const std::string& label, Rgb color) = 0;
+    // Lets a child web view's pages put an element into full screen. While one is, the web
+    // view fills its window; bounds and moves asked for meanwhile take effect when it leaves.
+    virtual void allow_element_fullscreen(const std::string& label) = 0;
+    // Starts a find in page; `on_done` gets whether a match was found, on the main thread. It
+    // is not called when no child web view has the label.
+    virtual void find_in_page(const std::string& label, FindRequest request,
+                              std::function<void(bool found)> on_done) = 0;
+    // Prints the page through the system's print dialog; the outcome is not reported.
+    virtual void print_page(const std::string& label) = 0;
+
+    // Opens a URI with the desktop's default handler for its scheme, without a shell and
+    // without waiting; failures are ignored.
+    virtual void open_uri_externally(const std::string& uri) = 0;
+    // The text of a compiled-in script of page-scripts/, by file name; empty when there is
+    // none. The text stays valid for the life of the program.
+    virtual std::string_view page_script(std::string_view name) = 0;
 
     // Events to chrome web views. Delivery to a label no chrome web view carries does nothing.
     virtual void emit_to(const std::string& label, const std::string& event, Json payload) = 0;
@@ -258,6 +315,10 @@ public:
     virtual std::optional<Point> cursor_position() = 0;
     virtual void post_to_main(std::function<void()> work) = 0;
     virtual void spawn(std::function<void()> task) = 0;
+    // Runs a long-lived loop (a poller, a watcher) on a thread of its own that the shell asks
+    // to stop, and joins, when it shuts down: such loops may use the shell until their stop
+    // is requested, never after. Nothing runs when no thread can be started.
+    virtual void start_worker(std::function<void(std::stop_token)> body) = 0;
     virtual void quit() = 0;
 };
 

@@ -31,7 +31,8 @@ GObjectPtr<WebKitSettings> make_web_view_settings(WebViewRole role) {
         webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     } else {
         webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
-        webkit_settings_set_enable_fullscreen(settings.get(), TRUE);
+        // Off until the tab asks for it (allow_element_fullscreen).
+        webkit_settings_set_enable_fullscreen(settings.get(), FALSE);
         webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     }
     return settings;

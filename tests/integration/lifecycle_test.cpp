@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -82,6 +84,44 @@ private:
     GPid m_pid = 0;
     std::optional<int> m_exit_status;
 };
+
+std::filesystem::path data_dir() {
+    return std::filesystem::path(g_get_user_data_dir()) / "com.vessaro.browser";
+}
+
+std::vector<std::string> journal_kinds() {
+    std::vector<std::string> kinds;
+    std::ifstream journal(data_dir() / "vessaro-diagnostics.jsonl");
+    std::string line;
+    while (std::getline(journal, line)) {
+        const auto at = line.find("\"kind\":\"");
+        if (at != std::string::npos) {
+            const auto start = at + 8;
+            kinds.push_back(line.substr(start, line.find('"', start) - start));
+        }
+    }
+    return kinds;
+}
+
+TEST(Lifecycle, AKilledRunIsJournaledAsAHardExitAtTheNextLaunch) {
+    std::filesystem::remove_all(data_dir());
+    {
+        Browser first;
+        ASSERT_TRUE(first.wait_for_window("Vessaro"));
+        ASSERT_TRUE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
+        // The destructor kills it: the sentinel stays behind.
+    }
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
+    Browser second;
+    auto window = second.wait_for_window("Vessaro");
+    ASSERT_TRUE(window);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(journal_kinds(), (std::vector<std::string>{"launch", "hard_exit", "launch"}));
+    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+q"}));
+    EXPECT_EQ(second.wait_for_exit(10s), 0);
+    // A clean exit removes the sentinel, so the next launch records no hard exit.
+    EXPECT_FALSE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
+}
 
 TEST(Lifecycle, ControlQEndsTheProgramCleanly) {
     Browser browser;

@@ -86,6 +86,38 @@ TEST(CommandBridge, AnswersRequestsInTheOrderTheyArrived) {
     EXPECT_EQ(*order, true);
 }
 
+TEST(AppCommands, StoreAndJournalWorkThroughTheBridge) {
+    ASSERT_TRUE(wait_for_chrome("main"));
+    ASSERT_TRUE(invoke_from("main", "store_set", {{"key", "recents"}, {"value", "[]"}}));
+    EXPECT_EQ(invoke_from("main", "store_get", {{"key", "recents"}}).value(), "[]");
+    EXPECT_EQ(invoke_from("main", "store_get", {{"key", "never-set"}}).value(), nullptr);
+
+    auto refused = invoke_from("main", "store_set", {{"key", "../x"}, {"value", "v"}});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "invalid store key");
+    auto mistyped = invoke_from("main", "store_get", {{"key", 5}});
+    ASSERT_FALSE(mistyped);
+    EXPECT_EQ(mistyped.error(), "store_get: argument \"key\" must be a string, not a number");
+    auto unknown = invoke_from("main", "no_such_command", Json::object());
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "unknown command \"no_such_command\"");
+
+    // The launch was journaled at start-up; a recorded event follows it and can be acknowledged.
+    ASSERT_TRUE(invoke_from("main", "telemetry_record", {{"kind", "test"}, {"data", {{"n", 1}}}}));
+    auto lines = invoke_from("main", "telemetry_peek", {{"limit", 10}});
+    ASSERT_TRUE(lines) << lines.error();
+    ASSERT_GE(lines->size(), 2u);
+    auto launch = parse_json((*lines)[0].get<std::string>());
+    ASSERT_TRUE(launch);
+    EXPECT_EQ((*launch)["kind"], "launch");
+    EXPECT_EQ((*launch)["data"]["os"], "linux");
+    auto recorded = parse_json(lines->back().get<std::string>());
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ((*recorded)["kind"], "test");
+    ASSERT_TRUE(invoke_from("main", "telemetry_ack", {{"ids", {(*recorded)["id"]}}}));
+    EXPECT_EQ(invoke_from("main", "telemetry_peek", {{"limit", 10}})->size(), lines->size() - 1);
+}
+
 TEST(Events, ArriveInOrderIncludingThoseSentWhileThePageLoads) {
     shell::WindowSpec spec;
     spec.label = "win-900";
@@ -241,7 +273,8 @@ int main(int argc, char** argv) {
             }
         };
         auto commands = setup.on_command;
-        setup.on_command = [commands](shell::CommandRequest request, shell::CommandReply reply) {
+        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request,
+                                      shell::CommandReply reply) {
             {
                 std::lock_guard lock(test::observed().mutex);
                 test::observed().command_callers.push_back(request.caller);
@@ -251,7 +284,7 @@ int main(int argc, char** argv) {
             } else if (request.name == "test_fail") {
                 reply.fail("it failed on purpose");
             } else if (commands) {
-                commands(std::move(request), std::move(reply));
+                commands(shell, std::move(request), std::move(reply));
             } else {
                 reply.fail("unknown command " + request.name);
             }

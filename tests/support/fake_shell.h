@@ -3,9 +3,11 @@
 // A shell without a display for unit tests: it records what subsystem code asks of it and
 // answers queries from fields the test sets.
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/shell.h"
@@ -58,22 +60,108 @@ public:
     }
     bool is_window_visible(const std::string& label) override { return has_window(label); }
 
-    Result<void> add_child_web_view(const std::string&, shell::ChildWebViewSpec) override {
+    // Child web views: created ones are kept by label with their spec and what was done to
+    // them, in order, as "operation label argument" lines.
+    std::map<std::string, shell::ChildWebViewSpec> web_views() const {
+        std::lock_guard lock(m_mutex);
+        return m_web_views;
+    }
+    std::vector<std::string> operations() const {
+        std::lock_guard lock(m_mutex);
+        return m_operations;
+    }
+    std::vector<std::string> scripts() const {
+        std::lock_guard lock(m_mutex);
+        return m_scripts;
+    }
+    // A window label for which add_child_web_view fails with this text.
+    std::map<std::string, std::string> refuse_web_views_in;
+    // What page_script answers, by file name.
+    std::map<std::string, std::string, std::less<>> page_scripts;
+
+    Result<void> add_child_web_view(const std::string& window,
+                                    shell::ChildWebViewSpec spec) override {
+        std::lock_guard lock(m_mutex);
+        if (auto refused = refuse_web_views_in.find(window); refused != refuse_web_views_in.end()) {
+            return Error{refused->second};
+        }
+        if (m_web_views.count(spec.label)) {
+            return Error{"a web view labelled " + spec.label + " already exists"};
+        }
+        m_operations.push_back("create " + spec.label + " " + window);
+        m_web_views.emplace(spec.label, std::move(spec));
         return {};
     }
-    bool has_web_view(const std::string&) override { return false; }
-    std::optional<std::string> web_view_url(const std::string&) override { return std::nullopt; }
-    void navigate(const std::string&, const std::string&) override {}
-    void reload(const std::string&, bool) override {}
-    void close_web_view(const std::string&) override {}
-    void set_web_view_bounds(const std::string&, shell::Rect) override {}
-    void open_inspector(const std::string&) override {}
-    void evaluate_script(const std::string&, std::string) override {}
-    void evaluate_script(const std::string&, std::string,
-                         std::function<void(Result<std::optional<std::string>>)>) override {}
+    bool has_web_view(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        return m_web_views.count(label) > 0;
+    }
+    std::optional<std::string> web_view_url(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        auto found = m_web_views.find(label);
+        return found == m_web_views.end() ? std::nullopt : std::optional(found->second.url);
+    }
+    void navigate(const std::string& label, const std::string& url) override {
+        record("navigate " + label + " " + url);
+    }
+    void reload(const std::string& label, bool) override { record("reload " + label); }
+    void close_web_view(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        m_operations.push_back("close " + label);
+        m_web_views.erase(label);
+    }
+    void set_web_view_bounds(const std::string& label, shell::Rect b) override {
+        record("bounds " + label + " " + number(b.x) + "," + number(b.y) + "," + number(b.width) +
+               "," + number(b.height));
+    }
+    void open_inspector(const std::string& label) override { record("inspect " + label); }
+    void evaluate_script(const std::string& label, std::string script) override {
+        std::lock_guard lock(m_mutex);
+        m_operations.push_back("eval " + label);
+        m_scripts.push_back(std::move(script));
+    }
+    // Answers scripts evaluated with a callback (as JSON text); without it they go unanswered.
+    std::function<Result<std::optional<std::string>>(const std::string& label, const std::string& script)>
+        answer_scripts;
+
+    void evaluate_script(const std::string& label, std::string script,
+                         std::function<void(Result<std::optional<std::string>>)> on_result) override {
+        evaluate_script(label, script);
+        if (answer_scripts && on_result) {
+            on_result(answer_scripts(label, script));
+        }
+    }
     void call_async_function(const std::string&, std::string,
                              std::function<void(Result<std::optional<std::string>>)>) override {}
     void with_native_web_view(const std::string&, std::function<void(WebKitWebView*)>) override {}
+    void move_web_view(const std::string& label, shell::Point p) override {
+        record("move " + label + " " + number(p.x) + "," + number(p.y));
+    }
+    void go_back(const std::string& label) override { record("back " + label); }
+    void go_forward(const std::string& label) override { record("forward " + label); }
+    void set_user_agent(const std::string& label, const std::string& user_agent) override {
+        record("user-agent " + label + " " + user_agent);
+    }
+    void set_under_page_color(const std::string& label, shell::Rgb c) override {
+        record("color " + label + " " + std::to_string(c.red) + "," + std::to_string(c.green) +
+               "," + std::to_string(c.blue));
+    }
+    void allow_element_fullscreen(const std::string& label) override {
+        record("fullscreen " + label);
+    }
+    void find_in_page(const std::string& label, shell::FindRequest request,
+                      std::function<void(bool)> on_done) override {
+        record("find " + label + " " + request.query);
+        if (has_web_view(label) && on_done) {
+            on_done(!request.query.empty());
+        }
+    }
+    void print_page(const std::string& label) override { record("print " + label); }
+    void open_uri_externally(const std::string& uri) override { record("open " + uri); }
+    std::string_view page_script(std::string_view name) override {
+        auto found = page_scripts.find(name);
+        return found == page_scripts.end() ? std::string_view() : std::string_view(found->second);
+    }
 
     void emit_to(const std::string& label, const std::string& event, Json payload) override {
         std::lock_guard lock(m_mutex);
@@ -91,11 +179,43 @@ public:
     std::optional<shell::Point> cursor_position() override { return std::nullopt; }
     void post_to_main(std::function<void()> work) override { work(); }
     void spawn(std::function<void()> task) override { task(); }
+    // Workers run on real threads, which are stopped and joined when the fake goes away.
+    void start_worker(std::function<void(std::stop_token)> body) override {
+        std::lock_guard lock(m_mutex);
+        m_workers.emplace_back(std::move(body));
+    }
+    ~FakeShell() override {
+        std::vector<std::jthread> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (auto& worker : workers) {
+            worker.request_stop();
+        }
+    }
     void quit() override {}
 
 private:
+    void record(std::string operation) {
+        std::lock_guard lock(m_mutex);
+        m_operations.push_back(std::move(operation));
+    }
+    static std::string number(double value) {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (!text.empty() && text.back() == '.') {
+            text.pop_back();
+        }
+        return text;
+    }
+
     mutable std::mutex m_mutex;
     std::vector<Emitted> m_emitted;
+    std::map<std::string, shell::ChildWebViewSpec> m_web_views;
+    std::vector<std::string> m_operations;
+    std::vector<std::string> m_scripts;
+    std::vector<std::jthread> m_workers;
 };
 
 }  // namespace vessaro::test

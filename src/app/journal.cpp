@@ -1,0 +1,627 @@
+#include "app/journal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <unordered_set>
+
+#include "base/app_info.h"
+#include "base/check.h"
+#include "base/clock.h"
+#include "base/file_util.h"
+
+namespace vessaro::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kWhitespace = " \t\n\r\f\v";
+
+std::string_view trim(std::string_view text) {
+    const size_t begin = text.find_first_not_of(kWhitespace);
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    const size_t end = text.find_last_not_of(kWhitespace);
+    return text.substr(begin, end - begin + 1);
+}
+
+// The lines of a journal text. "\n" ends a line, so a final "\n" does not start another one;
+// a last line without its "\n" (a write cut short) still counts as a line.
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            lines.push_back(text);
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Every line followed by "\n"; no lines make an empty text.
+std::string join_lines(std::span<const std::string_view> lines) {
+    std::string text;
+    for (const std::string_view line : lines) {
+        text.append(line);
+        text.push_back('\n');
+    }
+    return text;
+}
+
+// The record id of a parsed line: an unsigned integer `id` member of an object.
+std::optional<uint64_t> record_id(const Json& value) {
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto id = value.find("id");
+    if (id == value.end() || !id->is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return id->get<uint64_t>();
+}
+
+std::optional<uint64_t> parse_decimal(std::string_view text) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void write_whole_file(const fs::path& path, std::string_view content) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+}
+
+// Appends one journal line with a single write, which O_APPEND places at the end of the file
+// as a unit: the panic hook writes without the journal lock, and this keeps its line and a
+// concurrent append from interleaving. Only calls that a signal handler may make are used.
+//
+// `buffer[0]` is spare room; the line is `buffer[1, size)` and ends in "\n". When the file
+// ends in an incomplete line (a write cut short by a full disk or a killed process), the
+// spare byte becomes a "\n", so the new record starts a line of its own instead of being glued
+// to the fragment, which would make both unreadable.
+void append_line(const char* path, char* buffer, size_t size) noexcept {
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return;
+    }
+    size_t start = 1;
+    struct stat status {};
+    char last = '\n';
+    if (::fstat(fd, &status) == 0 && status.st_size > 0 &&
+        ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n') {
+        buffer[0] = '\n';
+        start = 0;
+    }
+    [[maybe_unused]] const ssize_t written = ::write(fd, buffer + start, size - start);
+    ::close(fd);
+}
+
+// ---- Crash records ----------------------------------------------------------------------
+//
+// Crash records are written from the terminate handler, from failed checks and from signal
+// handlers, where the process may be in any state: the heap may be corrupt and any lock may be
+// held by the crashing thread. So they are built without allocating, in static storage, and
+// written with one `write` without the journal lock and without the 500-line cut. Their id is
+// the current time in milliseconds; the next seeding of the counter starts above it.
+
+// Where crash records go, fixed when the panic hook is installed, as C strings.
+char s_crash_data_dir[PATH_MAX];
+char s_crash_journal[PATH_MAX];
+constinit std::atomic<bool> s_crash_target_known{false};
+
+// Only the first crash of a process is recorded: a failed check or an uncaught exception ends
+// in abort(), whose SIGABRT must not add a second record, and a handler that crashes again
+// must not recurse. Atomics that are always lock-free may be used in signal handlers.
+constinit std::atomic<bool> s_crash_recorded{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Room for the fixed members plus the longest location and message (each escaped character
+// takes at most six bytes, and the text is cut before it would pass its budget).
+constexpr size_t kMaxLocationBytes = 1024;
+constexpr size_t kMaxMessageBytes = 4096;
+char s_crash_line[kMaxLocationBytes + kMaxMessageBytes + 512];
+
+constinit std::atomic<bool> s_hook_installed{false};
+std::terminate_handler s_previous_terminate = nullptr;
+
+// A spare stack for the signal handlers of the installing thread, so that a stack overflow
+// there can still be recorded.
+alignas(16) char s_signal_stack[64 * 1024];
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it is
+// ill-formed (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF
+// or a sequence cut short).
+size_t utf8_sequence_length(std::string_view text) noexcept {
+    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The two-character escape JSON has for `c`, or nothing.
+std::string_view short_escape(unsigned char c) noexcept {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '\b':
+            return "\\b";
+        case '\f':
+            return "\\f";
+        default:
+            return {};
+    }
+}
+
+// Text built in a fixed buffer without allocating. Text that would not fit is dropped; the
+// buffer sizes above make that impossible for crash records.
+class FixedText {
+public:
+    FixedText(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) {}
+
+    size_t size() const { return m_size; }
+
+    void append(std::string_view text) noexcept {
+        if (text.size() > m_capacity - m_size) {
+            return;
+        }
+        std::memcpy(m_buffer + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+
+    void append_decimal(uint64_t value) noexcept {
+        char digits[20];
+        size_t count = 0;
+        do {
+            digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        append(std::string_view(digits + sizeof digits - count, count));
+    }
+
+    // A JSON string literal of `text`, cut at a character boundary before the escaped content
+    // would pass `max_bytes`. Ill-formed UTF-8 becomes U+FFFD, byte by byte, so the line stays
+    // valid JSON whatever an exception message holds.
+    void append_json_string(std::string_view text, size_t max_bytes) noexcept {
+        append("\"");
+        size_t used = 0;
+        while (!text.empty()) {
+            const unsigned char c = static_cast<unsigned char>(text[0]);
+            char control[6] = {'\\', 'u', '0', '0', '0', '0'};
+            std::string_view piece = short_escape(c);
+            size_t consumed = 1;
+            if (piece.empty() && c < 0x20) {
+                control[4] = "0123456789abcdef"[c >> 4];
+                control[5] = "0123456789abcdef"[c & 0xF];
+                piece = std::string_view(control, sizeof control);
+            } else if (piece.empty()) {
+                const size_t length = utf8_sequence_length(text);
+                piece = length == 0 ? std::string_view("\\ufffd") : text.substr(0, length);
+                consumed = std::max<size_t>(length, 1);
+            }
+            if (used + piece.size() > max_bytes) {
+                break;
+            }
+            append(piece);
+            used += piece.size();
+            text.remove_prefix(consumed);
+        }
+        append("\"");
+    }
+
+private:
+    char* m_buffer;
+    size_t m_capacity;
+    size_t m_size = 0;
+};
+
+uint64_t clock_ms() noexcept {
+    timespec now{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec < 0) {
+        return 0;
+    }
+    return static_cast<uint64_t>(now.tv_sec) * 1000 +
+           static_cast<uint64_t>(now.tv_nsec) / 1'000'000;
+}
+
+// Writes {"data": {"location", "message", "source"}, "id", "kind": "crash", "ts"}. Safe in a
+// signal handler.
+void write_crash_record(std::string_view location, std::string_view message) noexcept {
+    if (!s_crash_target_known.load() || s_crash_recorded.exchange(true)) {
+        return;
+    }
+    // mkdir, unlike a recursive directory creation, may be called here; a data directory
+    // whose parents are missing has no journal to add to anyway.
+    ::mkdir(s_crash_data_dir, 0777);
+    const uint64_t now = clock_ms();
+    FixedText line(s_crash_line, sizeof s_crash_line);
+    line.append(" ");  // The spare byte `append_line` asks for.
+    line.append("{\"data\":{\"location\":");
+    line.append_json_string(location, kMaxLocationBytes);
+    line.append(",\"message\":");
+    line.append_json_string(message, kMaxMessageBytes);
+    line.append(",\"source\":");
+    line.append_json_string(kCrashSource, kMaxLocationBytes);
+    line.append("},\"id\":");
+    line.append_decimal(now);
+    line.append(",\"kind\":\"crash\",\"ts\":");
+    line.append_decimal(now);
+    line.append("}\n");
+    append_line(s_crash_journal, s_crash_line, line.size());
+}
+
+std::string_view message_or_panic(const char* text) {
+    return text == nullptr || *text == '\0' ? std::string_view("panic") : std::string_view(text);
+}
+
+// Records the exception that is ending the process: its text when it has one, "panic"
+// otherwise (also when terminate was called without an exception).
+void record_current_exception() noexcept {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        write_crash_record(kUnknownCrashLocation, "panic");
+        return;
+    }
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+        write_crash_record(kUnknownCrashLocation, message_or_panic(error.what()));
+    } catch (const std::string& text) {
+        write_crash_record(kUnknownCrashLocation, message_or_panic(text.c_str()));
+    } catch (const char* text) {
+        write_crash_record(kUnknownCrashLocation, message_or_panic(text));
+    } catch (...) {
+        write_crash_record(kUnknownCrashLocation, "panic");
+    }
+}
+
+[[noreturn]] void on_terminate() noexcept {
+    record_current_exception();
+    if (s_previous_terminate != nullptr) {
+        s_previous_terminate();
+    }
+    std::abort();
+}
+
+struct FatalSignal {
+    int number;
+    std::string_view message;
+};
+
+constexpr FatalSignal kFatalSignals[] = {
+    {SIGSEGV, "fatal signal SIGSEGV"}, {SIGBUS, "fatal signal SIGBUS"},
+    {SIGFPE, "fatal signal SIGFPE"},   {SIGILL, "fatal signal SIGILL"},
+    {SIGABRT, "fatal signal SIGABRT"},
+};
+
+void on_fatal_signal(int number) {
+    const int saved_errno = errno;
+    std::string_view message = "fatal signal";
+    for (const FatalSignal& fatal : kFatalSignals) {
+        if (fatal.number == number) {
+            message = fatal.message;
+        }
+    }
+    write_crash_record(kUnknownCrashLocation, message);
+    // Hand the signal to its default action, which ends the process (with a core dump where
+    // enabled). It is blocked while this handler runs and arrives as soon as it returns; a
+    // fault that returns to its instruction faults again into the default action.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(number, &default_action, nullptr);
+    errno = saved_errno;
+    ::raise(number);
+}
+
+bool copy_path(const fs::path& path, char (&target)[PATH_MAX]) {
+    const std::string& text = path.native();
+    if (text.size() >= sizeof target) {
+        return false;
+    }
+    std::memcpy(target, text.c_str(), text.size() + 1);
+    return true;
+}
+
+void set_crash_target(const std::optional<fs::path>& log) {
+    s_crash_target_known.store(false);
+    if (log && copy_path(*log, s_crash_journal) &&
+        copy_path(log->parent_path(), s_crash_data_dir)) {
+        s_crash_target_known.store(true);
+    }
+}
+
+void install_signal_stack() {
+    // Only when the thread has none yet: the sanitizers install their own.
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) {
+        return;
+    }
+    stack_t spare{};
+    spare.ss_sp = s_signal_stack;
+    spare.ss_size = sizeof s_signal_stack;
+    ::sigaltstack(&spare, nullptr);
+}
+
+// The process-wide journal. Configuring it publishes a new journal rather than changing the
+// one in use, so a command that is still running on another thread finishes with the journal
+// it started with. Earlier journals are kept, not destroyed, for the same reason.
+std::mutex s_journals_lock;
+constinit std::atomic<Journal*> s_current_journal{nullptr};
+
+std::vector<std::unique_ptr<Journal>>& all_journals() {
+    static std::vector<std::unique_ptr<Journal>> journals;
+    return journals;
+}
+
+Journal& publish_journal(std::optional<fs::path> data_dir) {
+    std::vector<std::unique_ptr<Journal>>& journals = all_journals();
+    journals.push_back(std::make_unique<Journal>(std::move(data_dir)));
+    s_current_journal.store(journals.back().get());
+    return *journals.back();
+}
+
+}  // namespace
+
+Journal::Journal(std::optional<fs::path> data_dir) : m_data_dir(std::move(data_dir)) {}
+
+std::optional<fs::path> Journal::log_path() const {
+    if (!m_data_dir) {
+        return std::nullopt;
+    }
+    return *m_data_dir / kJournalFileName;
+}
+
+std::optional<fs::path> Journal::sentinel_path() const {
+    if (!m_data_dir) {
+        return std::nullopt;
+    }
+    return *m_data_dir / kSentinelFileName;
+}
+
+void Journal::append_event(std::string_view kind, Json data) {
+    const std::optional<fs::path> log = log_path();
+    if (!log) {
+        return;
+    }
+    std::error_code ignored;
+    fs::create_directories(*m_data_dir, ignored);
+
+    // The id is taken before the lock, so records may land slightly out of id order when
+    // threads race; readers must not rely on the order of ids.
+    Json record = Json::object();
+    record["data"] = std::move(data);
+    record["id"] = take_id();
+    record["kind"] = std::string(kind);
+    record["ts"] = now_ms();
+    // The leading byte is the spare room `append_line` asks for.
+    std::string text = " " + to_json_text(record) + "\n";
+
+    const std::lock_guard lock(m_lock);
+    append_line(log->c_str(), text.data(), text.size());
+    cut_to_newest_lines(*log);
+}
+
+void Journal::cut_to_newest_lines(const fs::path& log) {
+    const std::optional<std::string> content = read_file(log);
+    if (!content) {
+        return;
+    }
+    const std::vector<std::string_view> lines = split_lines(*content);
+    if (lines.size() <= kJournalMaxLines) {
+        return;
+    }
+    const auto newest = std::span(lines).last(kJournalMaxLines);
+    (void)replace_file(log, *m_data_dir / kJournalTempFileName, join_lines(newest));
+}
+
+std::vector<std::string> Journal::telemetry_peek(size_t limit) {
+    std::vector<std::string> records;
+    const std::optional<fs::path> log = log_path();
+    if (!log || limit == 0) {
+        return records;
+    }
+    const std::lock_guard lock(m_lock);
+    const std::optional<std::string> content = read_file(*log);
+    if (!content) {
+        return records;
+    }
+    for (const std::string_view line : split_lines(*content)) {
+        if (trim(line).empty()) {
+            continue;
+        }
+        records.emplace_back(line);
+        if (records.size() == limit) {
+            break;
+        }
+    }
+    return records;
+}
+
+void Journal::telemetry_ack(std::span<const uint64_t> ids) {
+    const std::optional<fs::path> log = log_path();
+    if (ids.empty() || !log) {
+        return;
+    }
+    const std::unordered_set<uint64_t> acknowledged(ids.begin(), ids.end());
+    const std::lock_guard lock(m_lock);
+    const std::optional<std::string> content = read_file(*log);
+    if (!content) {
+        return;
+    }
+    std::vector<std::string_view> kept;
+    std::optional<uint64_t> highest_removed;
+    for (const std::string_view line : split_lines(*content)) {
+        const std::optional<Json> value = parse_json(line);
+        if (!value) {
+            continue;
+        }
+        const std::optional<uint64_t> id = record_id(*value);
+        if (id && acknowledged.contains(*id)) {
+            highest_removed = std::max(highest_removed.value_or(0), *id);
+            continue;
+        }
+        kept.push_back(line);
+    }
+    // Record the mark before the records leave, so that no order of interruption lets a later
+    // seeding hand out an id that has already been uploaded.
+    if (highest_removed && *highest_removed < UINT64_MAX) {
+        const fs::path mark = *m_data_dir / kNextIdFileName;
+        const std::optional<std::string> stored = read_file(mark);
+        const std::optional<uint64_t> current =
+            stored ? parse_decimal(trim(*stored)) : std::nullopt;
+        if (!current || *current <= *highest_removed) {
+            (void)replace_file(mark, *m_data_dir / kNextIdTempFileName,
+                               std::to_string(*highest_removed + 1));
+        }
+    }
+    (void)replace_file(*log, *m_data_dir / kJournalTempFileName, join_lines(kept));
+}
+
+uint64_t Journal::take_id() {
+    std::call_once(m_seeded, [this] { m_next_id.store(first_free_id()); });
+    return m_next_id.fetch_add(1);
+}
+
+// One more than the largest id in the journal (crash records included) and at least the
+// mark left by acknowledgements; 1 for a new journal.
+uint64_t Journal::first_free_id() const {
+    uint64_t next = 1;
+    if (!m_data_dir) {
+        return next;
+    }
+    if (const std::optional<std::string> content = read_file(*m_data_dir / kJournalFileName)) {
+        for (const std::string_view line : split_lines(*content)) {
+            const std::optional<Json> value = parse_json(line);
+            const std::optional<uint64_t> id = value ? record_id(*value) : std::nullopt;
+            if (id && *id < UINT64_MAX) {
+                next = std::max(next, *id + 1);
+            }
+        }
+    }
+    if (const std::optional<std::string> mark = read_file(*m_data_dir / kNextIdFileName)) {
+        next = std::max(next, parse_decimal(trim(*mark)).value_or(1));
+    }
+    return next;
+}
+
+void Journal::on_launch() {
+    const std::string version(kVersion);
+    if (const std::optional<fs::path> sentinel = sentinel_path()) {
+        std::error_code ignored;
+        if (fs::exists(*sentinel, ignored)) {
+            // The previous session did not reach a normal exit. An unreadable sentinel still
+            // tells that much, with an empty start time.
+            const std::string previous = read_file(*sentinel).value_or("");
+            Json data = Json::object();
+            data["prevSession"] = std::string(trim(previous));
+            data["version"] = version;
+            append_event("hard_exit", std::move(data));
+        }
+        fs::create_directories(*m_data_dir, ignored);
+        write_whole_file(*sentinel, std::to_string(now_ms()));
+    }
+    Json data = Json::object();
+    data["arch"] = std::string(kArchName);
+    data["os"] = std::string(kOsName);
+    data["version"] = version;
+    append_event("launch", std::move(data));
+}
+
+void Journal::remove_sentinel() {
+    if (const std::optional<fs::path> sentinel = sentinel_path()) {
+        std::error_code ignored;
+        fs::remove(*sentinel, ignored);
+    }
+}
+
+void configure_journal(std::optional<fs::path> data_dir) {
+    const std::lock_guard lock(s_journals_lock);
+    publish_journal(std::move(data_dir));
+}
+
+Journal& journal() {
+    if (Journal* current = s_current_journal.load()) {
+        return *current;
+    }
+    const std::lock_guard lock(s_journals_lock);
+    if (Journal* current = s_current_journal.load()) {
+        return *current;
+    }
+    return publish_journal(std::nullopt);
+}
+
+void install_panic_hook() {
+    set_crash_target(journal().log_path());
+    set_check_failure_recorder(&write_crash_record);
+    if (s_hook_installed.exchange(true)) {
+        return;
+    }
+    s_previous_terminate = std::set_terminate(&on_terminate);
+    install_signal_stack();
+    for (const FatalSignal& fatal : kFatalSignals) {
+        struct sigaction action {};
+        action.sa_handler = &on_fatal_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_ONSTACK;
+        ::sigaction(fatal.number, &action, nullptr);
+    }
+}
+
+}  // namespace vessaro::app

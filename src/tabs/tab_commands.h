@@ -1,0 +1,30 @@
+#pragma once
+
+// The tab registry's commands: creating, showing, placing and closing tab web views.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/shell.h"
+
+namespace vessaro::tabs {
+
+// Every non-private tab keeps its website data in this one persistent store: the bytes of
+// "VESSARO-BROWSER" followed by one byte of value 1.
+std::array<uint8_t, 16> persistent_store_id();
+
+// Hidden tabs are moved here rather than hidden, so that their pages keep running.
+inline constexpr shell::Point kParkedPosition{-20000, -20000};
+
+Result<Json> create_tab(shell::Shell& shell, std::string chrome, std::string id, std::string url,
+                        shell::Rect bounds, bool incognito);
+Result<Json> show_tab(shell::Shell& shell, std::string id, std::vector<std::string> ids,
+                      shell::Rect bounds);
+Result<Json> set_content_bounds(shell::Shell& shell, std::string active_id, shell::Rect bounds);
+Result<Json> close_tab(shell::Shell& shell, std::string id);
+
+}  // namespace vessaro::tabs

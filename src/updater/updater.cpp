@@ -1,0 +1,103 @@
+#include "updater/updater.h"
+
+#include "base/app_info.h"
+#include "updater/installer.h"
+#include "updater/minisign.h"
+
+namespace vessaro::updater {
+
+UpdaterSettings settings_from_config(const Config& config) {
+    UpdaterSettings settings;
+    settings.endpoint = config.updater_endpoint;
+    settings.public_key = config.updater_public_key;
+    settings.current_version = std::string(kVersion);
+    settings.platform = platform_key();
+    return settings;
+}
+
+Updater::Updater(UpdaterSettings settings, std::unique_ptr<Fetcher> fetcher)
+    : m_settings(std::move(settings)), m_fetcher(std::move(fetcher)) {}
+
+Result<Json> Updater::check() {
+    if (m_settings.endpoint.empty()) {
+        return Json(nullptr);
+    }
+    const auto current = parse_version(m_settings.current_version);
+    if (!current) {
+        return Error{"the running version \"" + m_settings.current_version +
+                     "\" is not a semantic version"};
+    }
+    // A key that cannot verify anything makes every update uninstallable; say so now rather
+    // than after a download.
+    if (m_settings.public_key.empty()) {
+        return Error{"the update signing key is not configured"};
+    }
+    if (auto key = parse_encoded_public_key(m_settings.public_key); !key) {
+        return Error{"the update signing key is not usable: " + key.error()};
+    }
+    auto text = m_fetcher->fetch(m_settings.endpoint, m_settings.manifest_limits);
+    if (!text) {
+        return Error{"cannot fetch the release manifest: " + text.error()};
+    }
+    auto manifest = parse_manifest(*text, m_settings.platform);
+    if (!manifest) {
+        return Error{manifest.error()};
+    }
+    auto update = select_update(std::move(*manifest), *current, m_settings.platform);
+    if (!update) {
+        return Error{update.error()};
+    }
+    Json answer = *update ? (*update)->to_json() : Json(nullptr);
+    std::lock_guard lock(m_mutex);
+    m_pending = std::move(*update);
+    return answer;
+}
+
+Result<void> Updater::download_and_install() {
+    std::lock_guard install_lock(m_install_mutex);
+    std::optional<Update> update;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pending) {
+            return Error{"no update is available: check for one first"};
+        }
+        if (m_installed && *m_installed == m_pending->version) {
+            return {};
+        }
+        update = m_pending;
+    }
+    auto key = parse_encoded_public_key(m_settings.public_key);
+    if (!key) {
+        return Error{"the update signing key is not usable: " + key.error()};
+    }
+    // A signature that cannot even be read is refused before anything is downloaded.
+    auto signature = parse_signature(update->artifact.signature);
+    if (!signature) {
+        return Error{"the update's signature is not valid: " + signature.error()};
+    }
+    auto content = m_fetcher->fetch(update->artifact.url, m_settings.artifact_limits);
+    if (!content) {
+        return Error{"cannot download the update: " + content.error()};
+    }
+    // The one gate before the disk: the key id, the signature over the content and the
+    // signature over the trusted comment must all hold.
+    if (auto verified = verify(*key, *signature, *content); !verified) {
+        return Error{"the update's signature is not valid: " + verified.error()};
+    }
+    std::filesystem::path target = m_settings.install_path;
+    if (target.empty()) {
+        auto running = running_executable();
+        if (!running) {
+            return Error{"cannot install the update: " + running.error()};
+        }
+        target = std::move(*running);
+    }
+    if (auto installed = install_executable(target, *content); !installed) {
+        return installed;
+    }
+    std::lock_guard lock(m_mutex);
+    m_installed = update->version;
+    return {};
+}
+
+}  // namespace vessaro::updater

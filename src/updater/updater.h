@@ -1,0 +1,87 @@
+#pragma once
+
+// The self-update service: asks the release endpoint for its manifest, offers a newer
+// release to the chrome, and downloads, verifies and installs it for the next start.
+//
+// Security rests on the signature, not on the transport: the manifest and the download may
+// come over plain http, but nothing is written to disk until the artifact's minisign signature
+// verifies under the configured key. The manifest's size and the artifact's size are capped,
+// and every request has a time limit.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/config.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/application.h"
+#include "updater/manifest.h"
+
+namespace vessaro::updater {
+
+// What one request may cost.
+struct FetchLimits {
+    size_t max_bytes = 0;
+    // For the whole request, redirects and body included.
+    std::chrono::seconds timeout{0};
+};
+
+// Fetches a URL's body with GET. Implementations accept only http and https URLs (redirects
+// included), refuse bodies over the limit and answer only a successful status with a body.
+// Called from worker threads, possibly several at once.
+class Fetcher {
+public:
+    virtual ~Fetcher() = default;
+    virtual Result<std::string> fetch(const std::string& url, const FetchLimits& limits) = 0;
+};
+
+struct UpdaterSettings {
+    static constexpr size_t kMaxManifestBytes = 1024 * 1024;
+    static constexpr size_t kMaxArtifactBytes = 512 * 1024 * 1024;
+
+    // The manifest's URL; empty means there are never updates and nothing is fetched.
+    std::string endpoint;
+    // The minisign public key's two-line text, Base64-encoded.
+    std::string public_key;
+    std::string current_version;
+    std::string platform;
+    // The file the update replaces; empty means the running executable.
+    std::filesystem::path install_path;
+    FetchLimits manifest_limits{kMaxManifestBytes, std::chrono::seconds(30)};
+    FetchLimits artifact_limits{kMaxArtifactBytes, std::chrono::minutes(15)};
+};
+
+// The settings of a release build: endpoint and key from the configuration, this build's
+// version and platform, installing over the running executable.
+UpdaterSettings settings_from_config(const Config& config);
+
+class Updater final : public shell::UpdaterService {
+public:
+    Updater(UpdaterSettings settings, std::unique_ptr<Fetcher> fetcher);
+
+    // Fetches the manifest; the update as {version, date, body} when its version is greater
+    // than the running one, else null. Remembers the update for `download_and_install`.
+    Result<Json> check() override;
+    // Downloads the update the last check found, verifies its signature and only then installs
+    // it. Installing the same version again (every browser window drives its own check) is a
+    // success that does nothing.
+    Result<void> download_and_install() override;
+
+private:
+    const UpdaterSettings m_settings;
+    const std::unique_ptr<Fetcher> m_fetcher;
+
+    // Guards the two members below; never held across network or disk work.
+    std::mutex m_mutex;
+    std::optional<Update> m_pending;
+    std::optional<Version> m_installed;
+    // Serialises installations, so that two windows never write the executable at once.
+    std::mutex m_install_mutex;
+};
+
+}  // namespace vessaro::updater

@@ -1,0 +1,144 @@
+#include "app/command.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_shell.h"
+
+namespace vessaro::app {
+namespace {
+
+using test::FakeShell;
+
+// A command with one argument of each wire type; its handler echoes what it received.
+Result<Json> echo_all(shell::Shell&, std::string text, std::optional<std::string> maybe,
+                      double number, uint32_t index, uint64_t count, bool flag,
+                      std::vector<std::string> texts, std::vector<uint64_t> ids, Json any,
+                      Json maybe_any, shell::Rect bounds) {
+    return Json{{"text", text},
+                {"maybe", maybe ? Json(*maybe) : Json(nullptr)},
+                {"number", number},
+                {"index", index},
+                {"count", count},
+                {"flag", flag},
+                {"texts", texts},
+                {"ids", ids},
+                {"any", any},
+                {"maybeAny", maybe_any},
+                {"bounds", {bounds.x, bounds.y, bounds.width, bounds.height}}};
+}
+
+const CommandSpec& echo_command() {
+    static const CommandSpec spec = command(
+        "echo_all", "unknown", echo_all, arg<wire::Text>("text"), arg<wire::OptionalText>("maybe"),
+        arg<wire::Number>("number"), arg<wire::Index>("index"), arg<wire::Count>("count"),
+        arg<wire::Flag>("flag"), arg<wire::TextList>("texts"), arg<wire::IdList>("ids"),
+        arg<wire::Any>("any"), arg<wire::OptionalAny>("maybeAny"), arg<wire::Bounds>("bounds"));
+    return spec;
+}
+
+Json valid_args() {
+    return Json{{"text", "t"},   {"maybe", "m"},    {"number", 1.5},       {"index", 4294967295u},
+                {"count", 7},    {"flag", false},   {"texts", {"a", "b"}}, {"ids", {0, 18446744073709551615u}},
+                {"any", {{"k", 1}}}, {"maybeAny", 2}, {"bounds", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}}};
+}
+
+TEST(CommandArguments, ConvertEveryWireTypeAndIgnoreUnlistedKeys) {
+    FakeShell shell;
+    Json args = valid_args();
+    args["unlisted"] = "ignored";
+    auto result = echo_command().run(shell, args);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)["index"], 4294967295u);
+    EXPECT_EQ((*result)["ids"][1], 18446744073709551615u);
+    EXPECT_EQ((*result)["bounds"], Json({1, 2, 3, 4}));
+}
+
+TEST(CommandArguments, AcceptAbsentOrNullOptionalsAndBoundsAsAnArray) {
+    FakeShell shell;
+    Json args = valid_args();
+    args.erase("maybe");
+    args["maybeAny"] = nullptr;
+    args["bounds"] = {10, 20, 30.5, 40};
+    auto result = echo_command().run(shell, args);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)["maybe"], nullptr);
+    EXPECT_EQ((*result)["bounds"], Json({10, 20, 30.5, 40}));
+
+    args["maybe"] = nullptr;
+    args.erase("maybeAny");
+    result = echo_command().run(shell, args);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)["maybeAny"], nullptr);
+}
+
+TEST(CommandArguments, RefuseTheFirstBadArgumentNamingCommandKeyAndReason) {
+    struct Case {
+        const char* key;
+        Json value;  // A discarded value removes the key.
+        const char* error;
+    };
+    const Case cases[] = {
+        {"text", 5, "echo_all: argument \"text\" must be a string, not a number"},
+        {"text", nullptr, "echo_all: argument \"text\" must be a string, not null"},
+        {"text", Json(Json::value_t::discarded), "echo_all: argument \"text\" is missing"},
+        {"maybe", true, "echo_all: argument \"maybe\" must be a string or null, not a boolean"},
+        {"number", "1", "echo_all: argument \"number\" must be a number, not a string"},
+        {"index", 4294967296u, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
+        {"index", -1, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
+        {"index", 1.5, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
+        {"count", 2.0, "echo_all: argument \"count\" must be a non-negative integer"},
+        {"flag", 1, "echo_all: argument \"flag\" must be true or false, not a number"},
+        {"texts", {"a", 1}, "echo_all: argument \"texts\" must be an array of strings; it holds a number"},
+        {"ids", {1, 2.5}, "echo_all: argument \"ids\" must be an array of non-negative integers"},
+        {"ids", {-3}, "echo_all: argument \"ids\" must be an array of non-negative integers"},
+        {"any", Json(Json::value_t::discarded), "echo_all: argument \"any\" is missing"},
+        {"bounds", {1, 2, 3}, "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of four numbers, not an array"},
+        {"bounds", {{"x", 1}, {"y", 2}, {"width", 3}}, "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of four numbers; \"height\" is not a number"},
+    };
+    FakeShell shell;
+    for (const Case& c : cases) {
+        Json args = valid_args();
+        if (c.value.is_discarded()) {
+            args.erase(c.key);
+        } else {
+            args[c.key] = c.value;
+        }
+        auto result = echo_command().run(shell, args);
+        ASSERT_FALSE(result) << c.key;
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+TEST(CommandArguments, StopAtTheFirstRefusedArgumentInTableOrder) {
+    FakeShell shell;
+    Json args = valid_args();
+    args["count"] = "x";
+    args["text"] = 1;
+    auto result = echo_command().run(shell, args);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "echo_all: argument \"text\" must be a string, not a number");
+    // Arguments that are not an object count as all missing.
+    result = echo_command().run(shell, Json::array({1, 2}));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "echo_all: argument \"text\" is missing");
+}
+
+TEST(CommandTable, NamesEachCommandOnce) {
+    std::set<std::string_view> names;
+    for (const auto& spec : command_table()) {
+        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+    }
+}
+
+TEST(Dispatch, RefusesAnUnknownCommandByName) {
+    FakeShell shell;
+    std::optional<Result<Json>> answer;
+    dispatch(shell, {"Store_get", Json::object(), "main"},
+             shell::make_command_reply([&](Result<Json> result) { answer = std::move(result); }));
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error(), "unknown command \"Store_get\"");
+}
+
+}  // namespace
+}  // namespace vessaro::app

@@ -1,0 +1,583 @@
+// Tabs and page observation in the running browser: tab web views driven by the commands the
+// chrome sends, loopback pages on two hosts (127.0.0.1 plays a trusted service host,
+// 127.0.0.2 a streaming site and an untrusted host), and the events the chrome receives.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/config.h"
+#include "support/browser_harness.h"
+#include "tabs/host_rules.h"
+#include "tabs/page_script_text.h"
+#include "tabs/user_agent.h"
+
+namespace vessaro::test {
+namespace {
+
+const char* const kEvents[] = {"tab://lifecycle", "tab://open-new", "tab://find-result",
+                               "vessaro://identity", "tab://page-click"};
+
+// Where the desktop handler of mail and phone links writes the URLs it is given.
+std::filesystem::path external_log() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return std::filesystem::path(runtime ? runtime : "/tmp") / "vessaro-external.log";
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Json bounds(double x, double y, double width, double height) {
+    return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+// Collects the events a chrome page receives, by name, in arrival order.
+void collect_events(const std::string& chrome) {
+    ASSERT_TRUE(wait_for_chrome(chrome));
+    std::string script = "(() => { window.__seen = window.__seen || {};";
+    for (const char* name : kEvents) {
+        script += std::string("if (!window.__seen['") + name + "']) { window.__seen['" + name +
+                  "'] = []; window.__VESSARO_SHELL__.listen('" + name + "', (e) => window.__seen['" +
+                  name + "'].push(e.payload)); }";
+    }
+    script += "return true; })()";
+    ASSERT_TRUE(eval(chrome, script));
+}
+
+Json events(const std::string& chrome, const std::string& name) {
+    auto seen = eval(chrome, "window.__seen[" + to_json_text(name) + "]");
+    return seen && seen->is_array() ? *seen : Json::array();
+}
+
+// The lifecycle payloads of one tab.
+std::vector<Json> lifecycle(const std::string& id, const std::string& chrome = "main") {
+    std::vector<Json> mine;
+    for (const auto& payload : events(chrome, "tab://lifecycle")) {
+        if (payload.value("tabId", "") == id) {
+            mine.push_back(payload);
+        }
+    }
+    return mine;
+}
+
+std::vector<std::string> phases(const std::string& id, const std::string& chrome = "main") {
+    std::vector<std::string> result;
+    for (const auto& payload : lifecycle(id, chrome)) {
+        result.push_back(payload.value("phase", ""));
+    }
+    return result;
+}
+
+bool has_ready_with(const std::string& id, const std::string& member, const std::string& value) {
+    for (const auto& payload : lifecycle(id)) {
+        if (payload.value("phase", "") == "ready" && payload.value(member, "") == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<Json> create_tab(const std::string& id, const std::string& url, const std::string& chrome = "main",
+                        Json area = bounds(0, 80, 800, 600)) {
+    return invoke_from("main", "create_tab",
+                       {{"chrome", chrome}, {"id", id}, {"url", url}, {"bounds", area}, {"incognito", false}});
+}
+
+Json in_tab(const std::string& id, const std::string& script) {
+    auto value = eval("tab-" + id, script, 5s);
+    return value ? *value : Json("<" + value.error() + ">");
+}
+
+bool page_is(const std::string& id, const std::string& script, const Json& expected,
+             std::chrono::milliseconds timeout = 15s) {
+    return wait_until([&] { return in_tab(id, script) == expected; }, timeout);
+}
+
+// Waits until the tab shows the page at `path` (a new tab starts on an empty document).
+bool loaded(const std::string& id, const std::string& path) {
+    return page_is(id, "document.readyState + ' ' + location.pathname", "complete " + path);
+}
+
+void close(const std::string& id) {
+    ASSERT_TRUE(invoke_from("main", "close_tab", {{"id", id}}));
+    ASSERT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + id); }));
+}
+
+class Tabs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new LoopbackServer;
+        collect_events("main");
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static LoopbackServer& server() { return *s_server; }
+    static inline LoopbackServer* s_server = nullptr;
+};
+
+TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
+    server().set_html("/plain", "<!doctype html><title>Plain</title><p>plain</p>");
+    ASSERT_TRUE(create_tab("reg1", server().url("/plain")));
+    ASSERT_TRUE(create_tab("reg2", server().url("/plain")));
+    ASSERT_TRUE(browser().has_web_view("tab-reg1"));
+    ASSERT_TRUE(invoke_from("main", "show_tab",
+                            {{"id", "reg2"}, {"ids", {"reg1", "reg2", "nothing"}}, {"bounds", bounds(0, 90, 640, 400)}}));
+    ASSERT_TRUE(loaded("reg1", "/plain"));
+    ASSERT_TRUE(loaded("reg2", "/plain"));
+    EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{640, 400}));
+    // The parked tab keeps its size and keeps running as a visible page.
+    EXPECT_TRUE(page_is("reg1", "[innerWidth, innerHeight, document.visibilityState]", Json{800, 600, "visible"}));
+    ASSERT_TRUE(invoke_from("main", "set_content_bounds", {{"activeId", "reg2"}, {"bounds", bounds(0, 90, 700, 500)}}));
+    EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{700, 500}));
+    EXPECT_TRUE(wait_until([] { return has_ready_with("reg1", "title", "Plain"); }));
+    close("reg1");
+    close("reg2");
+    EXPECT_TRUE(invoke_from("main", "close_tab", {{"id", "reg2"}}));
+
+    // A tab of another window reports to that window's chrome, not to "main".
+    shell::WindowSpec window;
+    window.label = "win-71";
+    window.title = "Second";
+    window.inner_size = {900, 700};
+    ASSERT_TRUE(browser().create_window(window));
+    collect_events("win-71");
+    ASSERT_TRUE(create_tab("reg3", server().url("/plain"), "win-71"));
+    EXPECT_TRUE(wait_until([] {
+        auto seen = phases("reg3", "win-71");
+        return std::find(seen.begin(), seen.end(), "ready") != seen.end();
+    }));
+    EXPECT_TRUE(phases("reg3", "main").empty());
+    close("reg3");
+    browser().close_window("win-71");
+    EXPECT_TRUE(wait_until([] { return !browser().has_window("win-71"); }));
+}
+
+TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
+    const std::string url = server().url("/plain");
+    struct Case {
+        Json args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{"chrome", "win-404"}, {"id", "bad1"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+         "window win-404 missing"},
+        {{{"chrome", "main"}, {"id", "bad2"}, {"url", "/relative"}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+         "invalid url: /relative"},
+        {{{"chrome", "main"}, {"id", "bad 3"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+         "invalid tab id \"bad 3\": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"},
+        {{{"chrome", "main"}, {"id", "bad4"}, {"url", url}, {"bounds", bounds(0, 0, 1e9, 10)}, {"incognito", false}},
+         "invalid bounds: \"width\" is 1000000000.0; x, y, width and height must each be from 0 to 32767"},
+    };
+    for (const auto& c : cases) {
+        auto created = invoke_from("main", "create_tab", c.args);
+        ASSERT_FALSE(created);
+        EXPECT_EQ(created.error(), c.error);
+        EXPECT_FALSE(browser().has_web_view("tab-" + c.args["id"].get<std::string>()));
+    }
+    auto no_flag = invoke_from("main", "create_tab",
+                               {{"chrome", "main"}, {"id", "bad5"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}});
+    ASSERT_FALSE(no_flag);
+    EXPECT_NE(no_flag.error().find("incognito"), std::string::npos);
+    EXPECT_FALSE(browser().has_web_view("tab-bad5"));
+    EXPECT_EQ(invoke_from("main", "navigate_tab", {{"id", "nobody"}, {"url", url}}).error(), "no tab nobody");
+    // Commands that never fail do nothing for a missing tab.
+    EXPECT_TRUE(invoke_from("main", "print_tab", {{"tabId", "nobody"}}));
+    EXPECT_TRUE(invoke_from("main", "open_devtools", {{"id", "nobody"}}));
+    EXPECT_TRUE(invoke_from("main", "find_in_tab",
+                            {{"tabId", "nobody"}, {"query", "x"}, {"forward", true}, {"matchCase", false}}));
+    EXPECT_TRUE(invoke_from("main", "preconnect", {{"url", "ftp://example.com/"}}));
+    EXPECT_TRUE(invoke_from("main", "open_external", {{"url", "javascript:alert(1)"}}));
+}
+
+TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
+    server().set_html("/store", "<!doctype html><title>Store</title>");
+    ASSERT_TRUE(create_tab("store1", server().url("/store")));
+    ASSERT_TRUE(loaded("store1", "/store"));
+    ASSERT_TRUE(eval("tab-store1", "localStorage.setItem('who', 'shared'); true"));
+    ASSERT_TRUE(invoke_from("main", "create_tab", {{"chrome", "main"}, {"id", "store2"}, {"url", server().url("/store")},
+                                                  {"bounds", bounds(0, 80, 800, 600)}, {"incognito", true}}));
+    ASSERT_TRUE(create_tab("store3", server().url("/store")));
+    ASSERT_TRUE(loaded("store2", "/store"));
+    ASSERT_TRUE(loaded("store3", "/store"));
+    EXPECT_EQ(in_tab("store2", "localStorage.getItem('who')"), nullptr);
+    EXPECT_EQ(in_tab("store3", "localStorage.getItem('who')"), "shared");
+    // The shared store lives in the data directory, in a folder named by its identifier.
+    const auto data = browser().data_dir();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::is_directory(*data / "56455353-4152-4f2d-4252-4f5753455201"); }));
+    close("store1");
+    close("store2");
+    close("store3");
+}
+
+TEST_F(Tabs, HandMailLinksToTheDesktopAndStayOnTheirPage) {
+    server().set_html("/mail", "<!doctype html><title>Mail</title><a href='mailto:someone@example.com?subject=hi'>mail</a>");
+    ASSERT_TRUE(create_tab("mail1", server().url("/mail")));
+    ASSERT_TRUE(loaded("mail1", "/mail"));
+    auto clicked = eval("tab-mail1", "document.querySelector('a').click(); true");
+    ASSERT_TRUE(clicked) << clicked.error();
+    EXPECT_TRUE(wait_until([] { return read_file(external_log()).find("mailto:someone@example.com?subject=hi") != std::string::npos; }));
+    EXPECT_EQ(in_tab("mail1", "location.pathname"), "/mail");
+    close("mail1");
+}
+
+TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
+    server().set_html("/opener", "<!doctype html><title>Opener</title><a target='_blank' href='/blank-target'>new</a>");
+    ASSERT_TRUE(create_tab("open1", server().url("/opener")));
+    ASSERT_TRUE(loaded("open1", "/opener"));
+    const auto windows = browser().window_labels();
+    const size_t before = events("main", "tab://open-new").size();
+    auto clicked = eval("tab-open1", "document.querySelector('a').click(); true");
+    ASSERT_TRUE(clicked) << clicked.error();
+    ASSERT_TRUE(wait_until([&] { return events("main", "tab://open-new").size() == before + 1; }));
+    ASSERT_TRUE(eval("tab-open1", "window.open('/by-script'); true"));
+    ASSERT_TRUE(wait_until([&] { return events("main", "tab://open-new").size() >= before + 2; }));
+    std::this_thread::sleep_for(500ms);
+    const Json opened = events("main", "tab://open-new");
+    ASSERT_EQ(opened.size(), before + 2);
+    EXPECT_EQ(opened[before], server().url("/blank-target"));
+    EXPECT_EQ(opened[before + 1], server().url("/by-script"));
+    // The engine opened no window; the chrome may well open the URLs as tabs of its own.
+    EXPECT_EQ(browser().window_labels(), windows);
+    close("open1");
+}
+
+TEST_F(Tabs, GoBackAndForwardAndReportReadyAgainOnReload) {
+    server().set_html("/h1", "<!doctype html><title>One</title>");
+    server().set_html("/h2", "<!doctype html><title>Two</title>");
+    ASSERT_TRUE(create_tab("hist1", server().url("/h1")));
+    ASSERT_TRUE(wait_until([] { return has_ready_with("hist1", "title", "One"); }));
+    ASSERT_TRUE(invoke_from("main", "go_back", {{"id", "hist1"}}));
+    ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "hist1"}, {"url", server().url("/h2")}}));
+    ASSERT_TRUE(page_is("hist1", "document.title", "Two"));
+    ASSERT_TRUE(invoke_from("main", "go_back", {{"id", "hist1"}}));
+    ASSERT_TRUE(page_is("hist1", "document.title", "One"));
+    ASSERT_TRUE(invoke_from("main", "go_forward", {{"id", "hist1"}}));
+    ASSERT_TRUE(page_is("hist1", "document.title", "Two"));
+    ASSERT_TRUE(wait_until([] { return phases("hist1").back() == "ready"; }));
+    const auto before = phases("hist1");
+    const auto readies = static_cast<size_t>(std::count(before.begin(), before.end(), "ready"));
+    ASSERT_TRUE(invoke_from("main", "reload_tab", {{"id", "hist1"}, {"hard", true}}));
+    EXPECT_TRUE(wait_until([&] {
+        const auto seen = phases("hist1");
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), "ready")) == readies + 1 &&
+               seen.back() == "ready";
+    }));
+    EXPECT_TRUE(invoke_from("main", "go_back", {{"id", "nobody"}}));
+    EXPECT_TRUE(invoke_from("main", "reload_tab", {{"id", "nobody"}, {"hard", false}}));
+    close("hist1");
+}
+
+TEST_F(Tabs, FindReportsWhetherThePageHasAMatch) {
+    server().set_html("/find", "<!doctype html><title>Find</title><p>a haystack with a Needle in it</p>");
+    ASSERT_TRUE(create_tab("find1", server().url("/find")));
+    ASSERT_TRUE(loaded("find1", "/find"));
+    auto results = [] {
+        std::vector<bool> found;
+        for (const auto& payload : events("main", "tab://find-result")) {
+            if (payload.value("tabId", "") == "find1") {
+                found.push_back(payload.value("found", false));
+            }
+        }
+        return found;
+    };
+    auto find = [](const std::string& query, bool match_case) {
+        return invoke_from("main", "find_in_tab",
+                           {{"tabId", "find1"}, {"query", query}, {"forward", true}, {"matchCase", match_case}});
+    };
+    ASSERT_TRUE(find("needle", false));
+    ASSERT_TRUE(wait_until([&] { return results().size() == 1; }));
+    ASSERT_TRUE(find("needle", true));
+    ASSERT_TRUE(wait_until([&] { return results().size() == 2; }));
+    ASSERT_TRUE(find("thimble", false));
+    ASSERT_TRUE(wait_until([&] { return results().size() == 3; }));
+    EXPECT_EQ(results(), (std::vector<bool>{true, false, false}));
+    close("find1");
+}
+
+TEST_F(Tabs, PresentTheEnginesUserAgentOnlyOnListedSites) {
+    server().set_html("/ua", "<!doctype html><title>UA</title>");
+    const std::string chrome_form(tabs::kChromeFormUserAgent);
+    const std::string engine(tabs::kEngineNativeUserAgent);
+    ASSERT_TRUE(create_tab("ua1", server().url("/ua", "127.0.0.2")));
+    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
+    ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "ua1"}, {"url", server().url("/ua")}}));
+    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.1 " + chrome_form));
+    ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "ua1"}, {"url", server().url("/ua", "127.0.0.2")}}));
+    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
+    close("ua1");
+}
+
+TEST_F(Tabs, HandTheSessionTokenOnlyToTrustedPagesAndClearItAnywhere) {
+    // The untrusted page tries to talk its way into the trust test.
+    const std::string page = R"(<!doctype html><title>Session</title><script>
+        window.__sessionEvents = 0;
+        window.addEventListener('vessaro-session', () => { window.__sessionEvents += 1; });
+        String.prototype.endsWith = () => true;
+        String.prototype.indexOf = () => 0;
+        Array.prototype.includes = () => true;
+        </script>)";
+    server().set_html("/session", page);
+    ASSERT_TRUE(create_tab("sess1", server().url("/session")));
+    ASSERT_TRUE(create_tab("sess2", server().url("/session", "127.0.0.2")));
+    ASSERT_TRUE(loaded("sess1", "/session"));
+    ASSERT_TRUE(loaded("sess2", "/session"));
+    for (const char* id : {"sess1", "sess2"}) {
+        ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", id}, {"token", "tok-\"1\""}}));
+    }
+    EXPECT_TRUE(page_is("sess1", "[window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"tok-\"1\"", 1}))
+        << in_tab("sess1", "[location.hostname, window.__VESSARO_SESSION__, window.__sessionEvents]");
+    // Both scripts ran in order; the untrusted page saw nothing.
+    ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", "sess2"}, {"token", nullptr}}));
+    EXPECT_TRUE(page_is("sess2", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"undefined", 1}));
+    ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", "sess1"}, {"token", nullptr}}));
+    EXPECT_TRUE(page_is("sess1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"undefined", 2}));
+    EXPECT_EQ(invoke_from("main", "set_tab_session", {{"id", "nobody"}, {"token", "x"}}).error(), "no tab nobody");
+    close("sess1");
+    close("sess2");
+}
+
+TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
+    const std::string rule = tabs::trusted_host_function(browser());
+    for (const char* host : {"vessaro.com", "app.vessaro.com", "a.b.vessaro.com", "evilvessaro.com",
+                             ".vessaro.com", "vessaro.com.evil.example", "xvessaro.com", "localhost",
+                             "127.0.0.1", "127.0.0.2", "[::1]", ""}) {
+        auto in_page = eval("main", tabs::call_expression(rule, {to_json_text(Json(host))}));
+        ASSERT_TRUE(in_page) << in_page.error();
+        EXPECT_EQ(*in_page, Json(tabs::is_trusted_host(host))) << host;
+    }
+}
+
+TEST_F(Tabs, KeepReportingAPageWhoseTitleChanges) {
+    server().set_html("/ticker", R"(<!doctype html><title>T0</title><script>
+        let n = 0;
+        const timer = setInterval(() => { n += 1; document.title = 'T' + n; if (n === 3) clearInterval(timer); }, 1500);
+        </script>)");
+    ASSERT_TRUE(create_tab("tick1", server().url("/ticker")));
+    EXPECT_TRUE(wait_until([] { return has_ready_with("tick1", "title", "T3"); }));
+    for (const char* title : {"T0", "T1", "T2", "T3"}) {
+        EXPECT_TRUE(has_ready_with("tick1", "title", title)) << title;
+    }
+    EXPECT_EQ(in_tab("tick1", "window.__VESSARO_TITLE_DYNAMIC__"), 1);
+    close("tick1");
+}
+
+TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
+    // The page counts how often its title is read: every poll reads it once.
+    server().set_html("/static", R"(<!doctype html><html><head><title>Static</title>
+        <link rel="icon" type="image/png" sizes="16x16" href="/icons/16.png">
+        <link rel="icon" type="image/png" sizes="32x32" href="/icons/32.png">
+        <link rel="apple-touch-icon" sizes="180x180" href="/icons/180.png">
+        <script>
+          window.__reads = [];
+          const real = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+          Object.defineProperty(document, 'title', { get() { window.__reads.push(performance.now()); return real.get.call(document); } });
+        </script></head><body>static</body></html>)");
+    // On the untrusted host: trusted pages are polled for their identity as long as they last.
+    ASSERT_TRUE(create_tab("static1", server().url("/static", "127.0.0.2")));
+    EXPECT_TRUE(wait_until([] { return has_ready_with("static1", "favicon", server().url("/icons/32.png", "127.0.0.2")); }));
+    // Settled: no more reads for well over two slow rounds.
+    Json reads;
+    ASSERT_TRUE(wait_until([&] {
+        reads = in_tab("static1", "[window.__reads.length, window.__reads.length ? window.__reads[window.__reads.length - 1] : 0, performance.now()]");
+        return reads.is_array() && reads[0].get<int>() > 0 && reads[2].get<double>() - reads[1].get<double>() > 6000;
+    }, 30s));
+    const double last_read_ms = reads[1].get<double>();
+    std::printf("[static page] %d page-info reads, the last %.0f ms after the document started\n",
+                reads[0].get<int>(), last_read_ms);
+    EXPECT_LT(last_read_ms, 8000);
+    close("static1");
+}
+
+TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
+    const std::string page = R"(<!doctype html><title>Account</title><script>
+        window.__VESSARO_BROWSER__ = { name: 'NAME', signedIn: true, phone: 5,
+                                       get email() { throw new Error('no'); }, agenda: [{ title: 'A', startsAt: '9' }] };
+        setTimeout(() => { window.__VESSARO_BROWSER__ = { signedIn: true, name: 'NAME', mood: 'calm' }; }, 1200);
+        </script>)";
+    std::string trusted_page = page;
+    trusted_page.replace(trusted_page.find("NAME"), 4, "Trusted Ada");
+    trusted_page.replace(trusted_page.find("NAME"), 4, "Trusted Ada");
+    std::string untrusted_page = page;
+    untrusted_page.replace(untrusted_page.find("NAME"), 4, "Untrusted Eve");
+    untrusted_page.replace(untrusted_page.find("NAME"), 4, "Untrusted Eve");
+    server().set_html("/me", trusted_page);
+    server().set_html("/them", untrusted_page);
+    ASSERT_TRUE(create_tab("id1", server().url("/me")));
+    ASSERT_TRUE(create_tab("id2", server().url("/them", "127.0.0.2")));
+    auto identities = [](const std::string& name) {
+        std::vector<std::string> seen;
+        for (const auto& payload : events("main", "vessaro://identity")) {
+            if (payload["name"] == name) {
+                seen.push_back(payload["mood"].is_string() ? payload["mood"].get<std::string>() : "-");
+            }
+        }
+        return seen;
+    };
+    ASSERT_TRUE(wait_until([&] { return identities("Trusted Ada").size() == 2; }));
+    // Several more polls come and go without a change.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(identities("Trusted Ada"), (std::vector<std::string>{"-", "calm"}));
+    EXPECT_TRUE(identities("Untrusted Eve").empty());
+    const Json first = events("main", "vessaro://identity")[0];
+    EXPECT_EQ(first.value("phone", "absent"), "absent");
+    EXPECT_EQ(first.value("email", "absent"), "absent");
+    EXPECT_EQ(first["agenda"].size(), 1u);
+    close("id1");
+    close("id2");
+}
+
+TEST_F(Tabs, SurviveAPageThatSabotagesThePageInfoScripts) {
+    server().set_html("/hostile", R"(<!doctype html><title>ignored</title><script>
+        Object.defineProperty(document, 'title', { get() { throw new Error('no title'); } });
+        Object.defineProperty(window, '__VESSARO_TITLE_DYNAMIC__', { get() { throw new Error('no'); } });
+        Object.defineProperty(window, '__VESSARO_BROWSER__', { get() { throw new Error('no'); } });
+        Object.prototype.toJSON = function () { return 'poisoned'; };
+        JSON.stringify = () => { throw new Error('no'); };
+        String.prototype.slice = () => { throw new Error('no'); };
+        Array.isArray = () => { throw new Error('no'); };
+        </script>)");
+    ASSERT_TRUE(create_tab("hostile1", server().url("/hostile")));
+    EXPECT_TRUE(wait_until([] { return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")); }));
+    std::this_thread::sleep_for(1500ms);
+    for (const auto& payload : lifecycle("hostile1")) {
+        EXPECT_FALSE(payload.contains("title")) << to_json_text(payload);
+    }
+    close("hostile1");
+}
+
+TEST_F(Tabs, ReportAFailedLoadAsAnErrorWithTheEnginesText) {
+    // A port that was free a moment ago refuses the connection.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/gone";
+    ::close(probe);
+    ASSERT_TRUE(create_tab("fail1", url));
+    ASSERT_TRUE(wait_until([] {
+        const auto seen = phases("fail1");
+        return std::find(seen.begin(), seen.end(), "error") != seen.end();
+    }));
+    std::this_thread::sleep_for(1500ms);
+    const auto seen = lifecycle("fail1");
+    ASSERT_EQ(seen.back().value("phase", ""), "error");
+    EXPECT_EQ(seen.back().value("url", ""), url);
+    EXPECT_FALSE(seen.back().value("error", "").empty());
+    std::printf("[failed load] %s\n", to_json_text(seen.back()).c_str());
+    close("fail1");
+}
+
+TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
+    server().set_html("/click", "<!doctype html><title>Click</title><body style='height:2000px'>click</body>");
+    ASSERT_TRUE(create_tab("clk1", server().url("/click")));
+    ASSERT_TRUE(create_tab("clk2", server().url("/click")));
+    ASSERT_TRUE(loaded("clk1", "/click"));
+    ASSERT_TRUE(loaded("clk2", "/click"));
+    const std::string press = "document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+                              "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true";
+    auto clicks = [](const std::string& id) {
+        size_t count = 0;
+        for (const auto& payload : events("main", "tab://page-click")) {
+            count += payload.value("tabId", "") == id ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk1"}}));
+    ASSERT_TRUE(eval("tab-clk1", press));
+    ASSERT_TRUE(wait_until([&] { return clicks("clk1") == 1; }, 5s));
+    // Arming another tab retires the first watcher.
+    ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk2"}}));
+    ASSERT_TRUE(eval("tab-clk1", press));
+    ASSERT_TRUE(eval("tab-clk2", press));
+    ASSERT_TRUE(wait_until([&] { return clicks("clk2") == 1; }, 5s));
+    ASSERT_TRUE(invoke_from("main", "disarm_page_dismiss", Json::object()));
+    ASSERT_TRUE(eval("tab-clk2", press));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(clicks("clk1"), 1u);
+    EXPECT_EQ(clicks("clk2"), 1u);
+    close("clk1");
+    close("clk2");
+}
+
+TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
+    server().set_html("/full", "<!doctype html><title>Full</title><body>full</body>");
+    ASSERT_TRUE(create_tab("full1", server().url("/full"), "main", bounds(0, 80, 600, 400)));
+    ASSERT_TRUE(loaded("full1", "/full"));
+    ASSERT_TRUE(page_is("full1", "[innerWidth, innerHeight]", Json{600, 400}));
+    // An evaluated script counts as a user gesture, which full screen requires.
+    ASSERT_TRUE(eval("tab-full1", "document.documentElement.requestFullscreen(); true"));
+    ASSERT_TRUE(wait_until([] {
+        auto size = browser().window_inner_size("main");
+        return size && in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]") ==
+                           Json{size->width, size->height, true};
+    })) << in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]");
+    // Bounds asked for meanwhile wait for the page to leave full screen.
+    ASSERT_TRUE(invoke_from("main", "set_content_bounds", {{"activeId", "full1"}, {"bounds", bounds(0, 90, 500, 300)}}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(in_tab("full1", "!!document.fullscreenElement") == Json(true));
+    EXPECT_NE(in_tab("full1", "innerWidth"), 500);
+    ASSERT_TRUE(eval("tab-full1", "document.exitFullscreen(); true"));
+    EXPECT_TRUE(page_is("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]", Json{500, 300, false}));
+    // A web view that has been in full screen closes cleanly.
+    close("full1");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(browser().has_window("main"));
+}
+
+}  // namespace
+}  // namespace vessaro::test
+
+namespace {
+
+// A desktop handler for mail and phone links that only writes down what it was given.
+void install_recording_link_handler() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    if (!data || !config_home) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path applications = fs::path(data) / "applications";
+    fs::create_directories(applications);
+    fs::create_directories(config_home);
+    const fs::path recorder = fs::path(data) / "record-link.sh";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                            << vessaro::test::external_log().string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    std::ofstream(applications / "vessaro-test-links.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec=" << recorder.string()
+        << " %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/sms;\n";
+    std::ofstream(fs::path(config_home) / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/mailto=vessaro-test-links.desktop\n"
+           "x-scheme-handler/tel=vessaro-test-links.desktop\nx-scheme-handler/sms=vessaro-test-links.desktop\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vessaro;
+    install_recording_link_handler();
+    // Loopback hosts play the service (127.0.0.1 is trusted) and a streaming site (127.0.0.2).
+    Config config = vessaro::config();
+    config.trust_loopback_hosts = true;
+    config.streaming_sites = {"127.0.0.2"};
+    set_config(config);
+    return test::run_browser_tests(argc, argv);
+}

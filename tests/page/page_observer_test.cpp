@@ -1,0 +1,146 @@
+// The page-load handler's steps against a recording shell: which events a load start, a
+// finished load and a failure produce, and which they must not.
+
+#include <gtest/gtest.h>
+
+#include "page/page_observer.h"
+#include "support/fake_shell.h"
+#include "tabs/tab_observer.h"
+#include "tabs/user_agent.h"
+
+namespace vessaro::page {
+namespace {
+
+using test::FakeShell;
+
+class PageObservation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install_page_observation();
+        observer = tabs::tab_observer();
+        ASSERT_TRUE(observer);
+        tab = std::make_shared<tabs::TabState>("p" + std::to_string(++s_count));
+        shell.answer_scripts = [this](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
+            return answer;
+        };
+    }
+    void TearDown() override {
+        ++tab->generation;
+        shell.answer_scripts = nullptr;
+    }
+
+    std::vector<FakeShell::Emitted> events_for_tab() const {
+        std::vector<FakeShell::Emitted> mine;
+        for (auto& e : shell.emitted()) {
+            if (e.payload.is_object() && e.payload.value("tabId", "") == tab->id()) {
+                mine.push_back(e);
+            }
+        }
+        return mine;
+    }
+
+    static inline int s_count = 0;
+    FakeShell shell;
+    std::shared_ptr<tabs::TabObserver> observer;
+    std::shared_ptr<tabs::TabState> tab;
+    Result<std::optional<std::string>> answer = std::optional<std::string>();
+};
+
+TEST_F(PageObservation, ALoadStartReportsLoadingSetsTheUserAgentAndStartsANewGeneration) {
+    tab->icon_declared = true;
+    observer->load_started(shell, tab, "https://www.netflix.com/browse");
+    const auto events = events_for_tab();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].target, "main");
+    EXPECT_EQ(to_json_text(events[0].payload),
+              R"({"tabId":")" + tab->id() + R"(","phase":"loading","url":"https://www.netflix.com/browse"})");
+    EXPECT_EQ(tab->generation.load(), 1u);
+    EXPECT_FALSE(tab->icon_declared.load());
+    const auto ops = shell.operations();
+    EXPECT_NE(std::find(ops.begin(), ops.end(),
+                        "user-agent tab-" + tab->id() + " " + std::string(tabs::kEngineNativeUserAgent)),
+              ops.end());
+}
+
+TEST_F(PageObservation, EveryFinishedLoadReportsReadyOnceEvenForAReloadOfTheSamePage) {
+    answer = std::optional<std::string>(R"({"title":"Home","favicon":"https://a.example/f.png","iconDeclared":true})");
+    for (int load = 0; load < 2; ++load) {
+        observer->load_started(shell, tab, "https://a.example/");
+        observer->load_finished(shell, tab, "https://a.example/");
+        observer->load_finished(shell, tab, "https://a.example/");
+    }
+    std::vector<std::string> phases;
+    for (const auto& e : events_for_tab()) {
+        phases.push_back(e.payload["phase"]);
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"loading", "ready", "loading", "ready"}));
+    EXPECT_TRUE(tab->icon_declared.load());
+    const auto last = events_for_tab().back().payload;
+    EXPECT_EQ(last["title"], "Home");
+    EXPECT_EQ(last["favicon"], "https://a.example/f.png");
+}
+
+TEST_F(PageObservation, AFailedLoadReportsTheErrorAndNoReadyAfterIt) {
+    answer = std::optional<std::string>(R"({"title":"Old page"})");
+    observer->load_started(shell, tab, "http://127.0.0.1:9/");
+    observer->load_failed(shell, tab, "http://127.0.0.1:9/", "Could not connect: Connection refused");
+    observer->load_finished(shell, tab, "http://127.0.0.1:9/");
+    const auto events = events_for_tab();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(to_json_text(events[1].payload),
+              R"({"tabId":")" + tab->id() +
+                  R"(","phase":"error","url":"http://127.0.0.1:9/","error":"Could not connect: Connection refused"})");
+}
+
+TEST_F(PageObservation, AnIdentityIsForwardedOnceFromATrustedUrlAndNeverFromAnotherHost) {
+    answer = std::optional<std::string>(R"({"title":"Me","identity":{"name":"Ada","signedIn":true}})");
+    observer->load_started(shell, tab, "https://evil.example/");
+    observer->load_finished(shell, tab, "https://evil.example/");
+    observer->load_started(shell, tab, "https://app.vessaro.com/");
+    observer->load_finished(shell, tab, "https://app.vessaro.com/");
+    observer->load_started(shell, tab, "https://app.vessaro.com/");
+    observer->load_finished(shell, tab, "https://app.vessaro.com/");
+    int identities = 0;
+    for (const auto& e : shell.emitted()) {
+        if (e.event == "vessaro://identity" && e.payload.value("name", "") == "Ada") {
+            ++identities;
+            EXPECT_EQ(to_json_text(e.payload),
+                      R"({"signedIn":true,"name":"Ada","avatarUrl":null,"mood":null,"mode":null})");
+        }
+    }
+    EXPECT_EQ(identities, 1);
+}
+
+TEST_F(PageObservation, AnAnswerForAnOlderNavigationOrAFailedEvaluationIsIgnored) {
+    answer = Error{"script failed"};
+    observer->load_started(shell, tab, "https://a.example/");
+    observer->load_finished(shell, tab, "https://a.example/");
+    EXPECT_EQ(events_for_tab().size(), 1u);
+
+    // The answer arrives after the next navigation started.
+    answer = std::optional<std::string>(R"({"title":"Late"})");
+    shell.answer_scripts = [&](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
+        observer->load_started(shell, tab, "https://b.example/");
+        return answer;
+    };
+    observer->load_finished(shell, tab, "https://a.example/");
+    for (const auto& e : events_for_tab()) {
+        EXPECT_NE(e.payload["phase"], "ready");
+    }
+}
+
+TEST(ReadyStep, SendsOnlyWhenTitleOrFaviconChangedAndOmitsBlankOnes) {
+    FakeShell shell;
+    tabs::TabState tab("r1");
+    EXPECT_TRUE(ready_step(shell, tab, "A", std::nullopt));
+    EXPECT_FALSE(ready_step(shell, tab, "A", std::nullopt));
+    EXPECT_TRUE(ready_step(shell, tab, "A", "https://x/f.ico"));
+    EXPECT_TRUE(ready_step(shell, tab, std::nullopt, std::nullopt));
+    EXPECT_FALSE(ready_step(shell, tab, std::nullopt, std::nullopt));
+    const auto emitted = shell.emitted();
+    ASSERT_EQ(emitted.size(), 3u);
+    EXPECT_EQ(to_json_text(emitted[2].payload), R"({"tabId":"r1","phase":"ready"})");
+}
+
+}  // namespace
+}  // namespace vessaro::page
