@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "app/journal.h"
+#include "app/launch_arguments.h"
 #include "page/page_observer.h"
 
 namespace vessaro::app {
@@ -17,10 +18,12 @@ void on_started(shell::Shell& shell) {
     journal().on_launch();
 }
 
-void on_run_event(shell::Shell&, const shell::RunEvent& event) {
+void on_run_event(shell::Shell& shell, const shell::RunEvent& event) {
     if (std::holds_alternative<shell::RunEvent::Exit>(event.event)) {
         // Deleting the sentinel is what marks this run as cleanly ended.
         journal().remove_sentinel();
+    } else if (const auto* arguments = std::get_if<shell::RunEvent::Arguments>(&event.event)) {
+        open_launch_arguments(shell, *arguments);
     }
 }
 

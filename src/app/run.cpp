@@ -12,6 +12,7 @@
 
 #include "app/command.h"
 #include "app/labels.h"
+#include "app/launch_arguments.h"
 #include "app/lifecycle.h"
 #include "app/menu_bar.h"
 #include "base/app_info.h"
@@ -105,6 +106,7 @@ shell::ApplicationSetup make_application_setup() {
     // Services, in this order: the updater, then process control (which the shell provides).
     setup.updater = updater::make_updater(updater::settings_from_config(config()));
 
+    setup.prepare_main_window = seed_main_window;
     setup.on_started = on_started;
     setup.on_run_event = on_run_event;
     setup.on_command = dispatch;

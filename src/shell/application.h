@@ -35,6 +35,12 @@ struct ApplicationSetup {
 
     std::shared_ptr<UpdaterService> updater;
 
+    // Sees the first launch's arguments before the main window is built; it may adjust the
+    // window and takes the arguments it used out of the list. What is left arrives as an
+    // Arguments run event once the window exists.
+    std::function<void(WindowSpec& main_window, std::vector<std::string>& args,
+                       const std::string& cwd)>
+        prepare_main_window;
     // Runs once on the main thread after the main window exists.
     std::function<void(Shell&)> on_started;
     // Every application run event, on the main thread.

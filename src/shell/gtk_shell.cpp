@@ -84,17 +84,22 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
         args.emplace_back(argv[i]);
     }
     g_strfreev(argv);
+    const char* cwd_text = g_application_command_line_get_cwd(command_line);
+    std::string cwd = cwd_text ? cwd_text : "";
 
     if (!shell->m_started) {
         shell->m_started = true;
+        if (shell->m_setup.prepare_main_window) {
+            shell->m_setup.prepare_main_window(shell->m_setup.main_window, args, cwd);
+        }
         shell->start_main_window();
         if (!args.empty()) {
-            shell->run_event(RunEvent{RunEvent::Arguments{std::move(args)}});
+            shell->run_event(RunEvent{RunEvent::Arguments{std::move(args), std::move(cwd)}});
         }
         return 0;
     }
     if (!args.empty()) {
-        shell->run_event(RunEvent{RunEvent::Arguments{std::move(args)}});
+        shell->run_event(RunEvent{RunEvent::Arguments{std::move(args), std::move(cwd)}});
         return 0;
     }
     bool any_visible = false;

@@ -176,6 +176,8 @@ struct RunEvent {
     // A later launch of the program handed its arguments to this running instance.
     struct Arguments {
         std::vector<std::string> args;
+        // The working directory of the launch that gave them.
+        std::string cwd;
     };
     std::variant<Exit, WindowFocus, Reopen, Arguments> event;
 };

@@ -1,0 +1,70 @@
+#include "app/launch_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/fake_shell.h"
+
+namespace vessaro::app {
+namespace {
+
+class LaunchArguments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vessaro-launch-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        std::ofstream(std::filesystem::path(m_dir) / "page one.html") << "<p>hi</p>";
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string m_dir;
+};
+
+TEST_F(LaunchArguments, TurnEachArgumentIntoWhatItAsksToOpen) {
+    struct Case {
+        std::string argument;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"https://example.com/a b", "https://example.com/a%20b"},
+        {"HTTP://Example.COM", "http://example.com/"},
+        {"about:blank", "about:blank"},
+        {"example.com", "example.com"},
+        {"what is the weather", "what is the weather"},
+        {"page one.html", "file://" + m_dir + "/page%20one.html"},
+        {m_dir + "/page one.html", "file://" + m_dir + "/page%20one.html"},
+        {"--verbose", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(address_from_argument(c.argument, m_dir), c.address) << c.argument;
+    }
+}
+
+TEST_F(LaunchArguments, SeedTheMainWindowWithTheFirstAddressAndKeepTheRest) {
+    shell::WindowSpec main;
+    std::vector<std::string> args{"--flag", "https://a.test/", "https://b.test/"};
+    seed_main_window(main, args, m_dir);
+    EXPECT_EQ(main.init_script, R"(window.__VESSARO_TEAROFF__ = {"url":"https://a.test/"};)");
+    EXPECT_EQ(args, (std::vector<std::string>{"--flag", "https://b.test/"}));
+}
+
+TEST_F(LaunchArguments, OpenInTheFocusedBrowserWindowOrMain) {
+    test::FakeShell shell;
+    open_launch_arguments(shell, {{"https://a.test/", "-x"}, m_dir});
+    shell.focused = "win-2";
+    open_launch_arguments(shell, {{"b.test"}, m_dir});
+    shell.focused = "omni-win-2";
+    open_launch_arguments(shell, {{"c.test"}, m_dir});
+    const auto emitted = shell.emitted();
+    ASSERT_EQ(emitted.size(), 3u);
+    EXPECT_EQ(emitted[0].target, "main");
+    EXPECT_EQ(emitted[0].event, "tab://open-new");
+    EXPECT_EQ(emitted[0].payload, "https://a.test/");
+    EXPECT_EQ(emitted[1].target, "win-2");
+    EXPECT_EQ(emitted[2].target, "main");
+}
+
+}  // namespace
+}  // namespace vessaro::app
