@@ -89,6 +89,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // These headers replace the response's own, content type included; without it "nosniff"
+    // makes the engine refuse the style sheet.
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     const std::string policy(kAssetContentSecurityPolicy);
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
