@@ -40,7 +40,11 @@ void handle_poll_answer(shell::Shell& shell, tabs::TabState& tab, PollerState& p
     if (report.title_dynamic) {
         poller.title_dynamic = true;
     }
-    if (ready_step(shell, tab, report.title, report.favicon)) {
+    // Until the page being loaded commits, a poll reads the document before it. A new tab's
+    // first document is empty, with neither title nor icon: it is no page to report as loaded,
+    // and the finished load reports the page whatever it holds.
+    const bool nothing_to_report = !report.title && !report.favicon;
+    if (!nothing_to_report && ready_step(shell, tab, report.title, report.favicon)) {
         poller.unchanged_streak = 0;
     } else {
         ++poller.unchanged_streak;
@@ -108,8 +112,15 @@ public:
         // Every finished load reports "ready" once, a reload of the same page included: the
         // chrome shows the tab loading until it does.
         tab->clear_ready_key();
-        const uint64_t generation = ++tab->generation;
-        start_poller(shell, tab, generation);
+        // The old document stays in the view until the new one commits: its poller stops now,
+        // and the new document's starts at the commit, so that nothing of the old page is
+        // reported as this load's.
+        ++tab->generation;
+    }
+
+    void load_committed(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+                        const std::string&) override {
+        start_poller(shell, tab, tab->generation.load());
     }
 
     void load_finished(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,

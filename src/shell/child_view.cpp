@@ -225,6 +225,8 @@ void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, 
     const char* uri = webkit_web_view_get_uri(web_view);
     if (event == WEBKIT_LOAD_STARTED) {
         view->m_spec.on_page_load(PageLoadPhase::Started, uri ? uri : "");
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        view->m_spec.on_page_load(PageLoadPhase::Committed, uri ? uri : "");
     } else if (event == WEBKIT_LOAD_FINISHED) {
         view->m_spec.on_page_load(PageLoadPhase::Finished, uri ? uri : "");
     }

@@ -75,7 +75,9 @@ struct WindowSpec {
     std::optional<Point> position;
 };
 
-enum class PageLoadPhase { Started, Finished };
+// A document load: the request went out (Started), the new document replaced the old one
+// (Committed; a load that fails before it never commits), the document finished loading.
+enum class PageLoadPhase { Started, Committed, Finished };
 
 // A colour given as its red, green and blue components in sRGB.
 struct Rgb {

@@ -54,10 +54,16 @@ shell::ChildWebViewSpec tab_spec(shell::Shell& shell, const std::string& chrome,
         if (!observer) {
             return;
         }
-        if (phase == shell::PageLoadPhase::Started) {
-            observer->load_started(*sh, tab, target);
-        } else {
-            observer->load_finished(*sh, tab, target);
+        switch (phase) {
+            case shell::PageLoadPhase::Started:
+                observer->load_started(*sh, tab, target);
+                break;
+            case shell::PageLoadPhase::Committed:
+                observer->load_committed(*sh, tab, target);
+                break;
+            case shell::PageLoadPhase::Finished:
+                observer->load_finished(*sh, tab, target);
+                break;
         }
     };
     spec.on_load_failed = [sh, tab](const std::string& target, const std::string& error) {

@@ -17,9 +17,12 @@ public:
     virtual ~TabObserver() = default;
     // The tab's web view has just been built and starts loading its first document.
     virtual void tab_created(shell::Shell& shell, const std::shared_ptr<TabState>& tab) = 0;
-    // A document load in the tab started or finished, on the main thread.
+    // A document load in the tab started, committed (its document replaced the old one) or
+    // finished, on the main thread.
     virtual void load_started(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
                               const std::string& url) = 0;
+    virtual void load_committed(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
+                                const std::string& url) = 0;
     virtual void load_finished(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
                                const std::string& url) = 0;
     // A load failed for a reason the user should hear about (not cancelled, not replaced).

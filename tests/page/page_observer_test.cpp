@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "page/page_observer.h"
 #include "support/fake_shell.h"
 #include "tabs/tab_observer.h"
@@ -127,6 +131,49 @@ TEST_F(PageObservation, AnAnswerForAnOlderNavigationOrAFailedEvaluationIsIgnored
     for (const auto& e : events_for_tab()) {
         EXPECT_NE(e.payload["phase"], "ready");
     }
+}
+
+TEST_F(PageObservation, APollOfAPageWithNeitherTitleNorIconReportsNothingUntilThePageHasOne) {
+    // The first polls of a new tab read its empty first document while the page still loads.
+    auto polls = std::make_shared<std::atomic<int>>(0);
+    shell.answer_scripts = [polls](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
+        return std::optional<std::string>(++*polls <= 1 ? R"({"title":"","favicon":""})" : R"({"title":"Slow"})");
+    };
+    shell::ChildWebViewSpec view;
+    view.label = "tab-" + tab->id();
+    view.url = "http://127.0.0.1:9/slow";
+    ASSERT_TRUE(shell.add_child_web_view("main", view));
+    observer->load_started(shell, tab, view.url);
+    observer->load_committed(shell, tab, view.url);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (events_for_tab().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto events = events_for_tab();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_GE(polls->load(), 2);
+    EXPECT_EQ(to_json_text(events[1].payload), R"({"tabId":")" + tab->id() + R"(","phase":"ready","title":"Slow"})");
+}
+
+TEST_F(PageObservation, TheOldDocumentIsNotPolledBetweenALoadStartAndItsCommit) {
+    answer = std::optional<std::string>(R"({"title":"Old page"})");
+    shell::ChildWebViewSpec view;
+    view.label = "tab-" + tab->id();
+    view.url = "https://a.example/";
+    ASSERT_TRUE(shell.add_child_web_view("main", view));
+    observer->load_started(shell, tab, "https://b.example/");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_EQ(events_for_tab().size(), 1u) << "only the loading event";
+
+    answer = std::optional<std::string>(R"({"title":"New page"})");
+    observer->load_committed(shell, tab, "https://b.example/");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (events_for_tab().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto events = events_for_tab();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].payload["title"], "New page");
 }
 
 TEST(ReadyStep, SendsOnlyWhenTitleOrFaviconChangedAndOmitsBlankOnes) {
