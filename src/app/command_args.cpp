@@ -1,5 +1,6 @@
 #include "app/command_args.h"
 
+#include <cmath>
 #include <limits>
 
 namespace vessaro::app::wire {
@@ -193,6 +194,68 @@ Result<Bounds::Value> Bounds::from(const Json* value) {
         return bounds;
     }
     return refused(kExpected, *value);
+}
+
+Result<CursorScreen::Value> CursorScreen::from(const Json* value) {
+    if (!value || value->is_null()) {
+        return Value{};
+    }
+    constexpr const char* kExpected = "an object {x, y} of finite numbers or null";
+    if (!value->is_object()) {
+        return refused(kExpected, *value);
+    }
+    windows::CursorScreen cursor;
+    for (auto [key, field] : {std::pair{"x", &cursor.x}, std::pair{"y", &cursor.y}}) {
+        auto member = value->find(key);
+        if (member == value->end() || !member->is_number() || !std::isfinite(member->get<double>())) {
+            return Error{std::string("must be ") + kExpected + "; \"" + key + "\" is not a finite number"};
+        }
+        *field = member->get<double>();
+    }
+    return Value{cursor};
+}
+
+Result<CtxMenuItems::Value> CtxMenuItems::from(const Json* value) {
+    if (!value) {
+        return Error{kMissing};
+    }
+    if (!value->is_array()) {
+        return refused("an array of menu items", *value);
+    }
+    Value items;
+    items.reserve(value->size());
+    for (size_t i = 0; i < value->size(); ++i) {
+        const Json& entry = (*value)[i];
+        const std::string where = "item " + std::to_string(i);
+        if (!entry.is_object()) {
+            return Error{where + " must be an object, not " + kind_of(entry)};
+        }
+        windows::CtxMenuItem item;
+        for (auto [key, flag] : {std::pair{"separator", &item.separator}, std::pair{"checked", &item.checked}}) {
+            auto member = entry.find(key);
+            if (member == entry.end()) {
+                continue;
+            }
+            if (!member->is_boolean()) {
+                return Error{where + ": \"" + key + "\" must be true or false, not " + kind_of(*member)};
+            }
+            *flag = member->get<bool>();
+        }
+        if (!item.separator) {
+            for (auto [key, text] : {std::pair{"id", &item.id}, std::pair{"label", &item.label}}) {
+                auto member = entry.find(key);
+                if (member == entry.end()) {
+                    return Error{where + ": \"" + key + "\" is missing"};
+                }
+                if (!member->is_string()) {
+                    return Error{where + ": \"" + key + "\" must be a string, not " + kind_of(*member)};
+                }
+                *text = member->get<std::string>();
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 }  // namespace vessaro::app::wire

@@ -14,6 +14,8 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/shell.h"
+#include "windows/tab_drop.h"
+#include "windows/tab_menu.h"
 
 namespace vessaro::app {
 
@@ -110,6 +112,26 @@ struct Bounds {
     using Value = shell::Rect;
     static constexpr std::string_view kName = "ContentBounds";
     static constexpr std::string_view kTs = "ContentBounds";
+    static constexpr bool kOptional = false;
+    static Result<Value> from(const Json* value);
+};
+
+// Where the pointer was, in logical screen pixels, as the chrome saw it: {x, y} with finite
+// numbers, or null (also when the key is absent).
+struct CursorScreen {
+    using Value = std::optional<windows::CursorScreen>;
+    static constexpr std::string_view kName = "CursorScreen";
+    static constexpr std::string_view kTs = "CursorScreen | null";
+    static constexpr bool kOptional = true;
+    static Result<Value> from(const Json* value);
+};
+
+// The entries of a context menu: objects with string `id` and `label` (a separator needs
+// neither) and optional booleans `separator` and `checked`; other members are ignored.
+struct CtxMenuItems {
+    using Value = std::vector<windows::CtxMenuItem>;
+    static constexpr std::string_view kName = "CtxMenuItem list";
+    static constexpr std::string_view kTs = "CtxMenuItem[]";
     static constexpr bool kOptional = false;
     static Result<Value> from(const Json* value);
 };

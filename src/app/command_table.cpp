@@ -10,14 +10,19 @@
 #include "tabs/preconnect.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_settings.h"
+#include "windows/browser_windows.h"
+#include "windows/panels.h"
+#include "windows/tab_drop.h"
+#include "windows/tab_menu.h"
 
 namespace vessaro::app {
 
 const std::vector<CommandSpec>& command_table() {
     using namespace wire;
     namespace app = commands;
+    namespace win = windows;
     static const std::vector<CommandSpec> table = {
-        // Windows and tabs.
+        // Tabs.
         command("create_tab", "null", tabs::create_tab, arg<Text>("chrome"), arg<Text>("id"), arg<Text>("url"), arg<Bounds>("bounds"), arg<Flag>("incognito")),
         command("navigate_tab", "null", tabs::navigate_tab, arg<Text>("id"), arg<Text>("url")),
         command("go_back", "null", tabs::go_back, arg<Text>("id")),
@@ -29,6 +34,27 @@ const std::vector<CommandSpec>& command_table() {
         command("close_tab", "null", tabs::close_tab, arg<Text>("id")),
         command("arm_page_dismiss", "null", page::arm_page_dismiss, arg<Text>("id")),
         command("disarm_page_dismiss", "null", page::disarm_page_dismiss),
+        // Browser windows, tab drops and the tab menu.
+        command("open_window", "null", win::open_window, arg<Text>("url"), arg<OptionalText>("title")),
+        command("open_incognito_window", "null", win::open_incognito_window),
+        command("list_other_windows", "WindowInfo[]", win::list_other_windows, arg<Text>("current")),
+        command("resolve_tab_drop", "TabDropTarget | null", win::resolve_tab_drop, arg<Text>("sourceLabel"), arg<CursorScreen>("cursorScreen")),
+        command("reattach_tab", "null", win::reattach_tab, arg<Text>("targetLabel"), arg<Text>("url"), arg<OptionalText>("title")),
+        command("popup_tab_menu", "null", win::popup_tab_menu, arg<Text>("chrome"), arg<CtxMenuItems>("items")),
+        // Overlay panels.
+        command("show_omnibox_overlay", "null", win::show_omnibox_overlay, arg<Text>("owner"), arg<Number>("x"), arg<Number>("y"), arg<Number>("width"), arg<Number>("height")),
+        command("resize_omnibox_overlay", "null", win::resize_omnibox_overlay, arg<Text>("owner"), arg<Number>("width"), arg<Number>("height")),
+        command("hide_omnibox_overlay", "null", win::hide_omnibox_overlay, arg<Text>("owner")),
+        command("omnibox_render", "null", win::omnibox_render, arg<Text>("owner"), arg<Any>("payload")),
+        command("omnibox_pick", "null", win::omnibox_pick, arg<Text>("owner"), arg<Index>("index")),
+        command("show_menu_overlay", "null", win::show_menu_overlay, arg<Text>("owner"), arg<Number>("x"), arg<Number>("y"), arg<Number>("width"), arg<Number>("height")),
+        command("hide_menu_overlay", "null", win::hide_menu_overlay, arg<Text>("owner")),
+        command("menu_render", "null", win::menu_render, arg<Text>("owner"), arg<Any>("payload")),
+        command("menu_pick", "null", win::menu_pick, arg<Text>("owner"), arg<Index>("index")),
+        command("show_tool_overlay", "null", win::show_tool_overlay, arg<Text>("tool"), arg<Text>("owner"), arg<Number>("x"), arg<Number>("y"), arg<Number>("width"), arg<Number>("height"), arg<Flag>("focusable"), arg<OptionalAny>("data")),
+        command("resize_tool_overlay", "null", win::resize_tool_overlay, arg<Text>("tool"), arg<Text>("owner"), arg<Number>("x"), arg<Number>("y"), arg<Number>("width"), arg<Number>("height")),
+        command("hide_tool_overlay", "null", win::hide_tool_overlay, arg<Text>("tool"), arg<Text>("owner")),
+        command("tool_emit", "null", win::tool_emit, arg<Text>("owner"), arg<Text>("event"), arg<Any>("payload")),
         // Page commands and per-tab settings.
         command("find_in_tab", "null", tabs::find_in_tab, arg<Text>("tabId"), arg<Text>("query"), arg<Flag>("forward"), arg<Flag>("matchCase")),
         command("print_tab", "null", tabs::print_tab, arg<Text>("tabId")),

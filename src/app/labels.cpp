@@ -1,18 +1,11 @@
 #include "app/labels.h"
 
-#include <algorithm>
+#include "windows/window_labels.h"
 
 namespace vessaro::app {
 
 bool is_browser_window_label(std::string_view label) {
-    if (label == "main") {
-        return true;
-    }
-    if (!label.starts_with("win-") || label.size() == 4) {
-        return false;
-    }
-    const std::string_view number = label.substr(4);
-    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return windows::is_browser_window_label(label);
 }
 
 bool is_chrome_label(std::string_view label) {
@@ -20,8 +13,6 @@ bool is_chrome_label(std::string_view label) {
            label.starts_with("menu-") || label.starts_with("tool-");
 }
 
-bool is_tool_panel_label(std::string_view label) {
-    return label.size() > 4 && label.starts_with("tool-");
-}
+bool is_tool_panel_label(std::string_view label) { return windows::is_tool_panel_label(label); }
 
 }  // namespace vessaro::app

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "windows/tab_menu.h"
+
 namespace vessaro::app {
 
 namespace {
@@ -20,7 +22,7 @@ constexpr std::array<std::string_view, 13> kActionIds = {
     "new_tab", "new_incognito_window", "close_tab", "print",    "find",     "back",     "forward",
     "reload",  "hard_reload",          "focus_address", "inspect", "prev_tab", "next_tab"};
 
-constexpr std::string_view kTabMenuPrefix = "tabctx:";
+constexpr std::array<std::string_view, 2> kChromeFocusActions = {"new_tab", "focus_address"};
 
 }  // namespace
 
@@ -53,13 +55,20 @@ std::vector<shell::Submenu> build_menu() {
 
 void on_menu_action(shell::Shell& shell, const std::string& id) {
     const std::string target = shell.focused_window().value_or("main");
-    if (id.starts_with(kTabMenuPrefix)) {
-        shell.emit_to(target, "menu://tab-action", id.substr(kTabMenuPrefix.size()));
+    // Entries of the tab context menu carry the chrome's own id after the prefix.
+    if (id.starts_with(windows::kTabMenuIdPrefix)) {
+        shell.emit_to(target, "menu://tab-action", id.substr(windows::kTabMenuIdPrefix.size()));
         return;
     }
-    if (std::find(kActionIds.begin(), kActionIds.end(), id) != kActionIds.end()) {
-        shell.emit_to(target, "menu://action", id);
+    if (std::find(kActionIds.begin(), kActionIds.end(), id) == kActionIds.end()) {
+        return;
     }
+    // These answer by putting the caret into the chrome (the address field);
+    // when a page has the keyboard focus, the chrome has to take it first.
+    if (std::find(kChromeFocusActions.begin(), kChromeFocusActions.end(), id) != kChromeFocusActions.end()) {
+        shell.focus_chrome(target);
+    }
+    shell.emit_to(target, "menu://action", id);
 }
 
 }  // namespace vessaro::app

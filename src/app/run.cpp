@@ -19,6 +19,7 @@
 #include "base/config.h"
 #include "shell/application.h"
 #include "updater/soup_fetcher.h"
+#include "windows/browser_windows.h"
 
 extern "C" {
 void vessaro_chrome_assets_register_resource(void);
@@ -46,11 +47,7 @@ AppContext build_context() {
         throw std::runtime_error("the built-in chrome assets are missing index.html");
     }
     AppContext context;
-    context.main_window.label = "main";
-    context.main_window.title = std::string(kProductName);
-    context.main_window.inner_size = {1280, 820};
-    context.main_window.min_inner_size = {680, 480};
-    context.main_window.page = "index.html";
+    context.main_window = windows::browser_window_spec("main", std::string(kProductName), "");
     context.bridge_access = [](const std::string& label) { return is_chrome_label(label); };
     return context;
 }

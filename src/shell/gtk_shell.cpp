@@ -102,9 +102,12 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
         shell->run_event(RunEvent{RunEvent::Arguments{std::move(args), std::move(cwd)}});
         return 0;
     }
+    // Panels do not count: a parked one is mapped but far off-screen, and every panel belongs
+    // to a window that counts on its own.
     bool any_visible = false;
     for (const auto& [label, host] : shell->m_windows) {
-        if (gtk_widget_get_visible(GTK_WIDGET(host->window())) && !host->is_minimized()) {
+        if (!host->attached_to() && gtk_widget_get_visible(GTK_WIDGET(host->window())) &&
+            !host->is_minimized()) {
             any_visible = true;
         }
     }
@@ -203,6 +206,15 @@ void GtkShell::child_view_destroyed(const std::string& label) {
 }
 
 void GtkShell::window_focus_changed(const std::string& label, bool focused) {
+    // The window manager raises a window that takes the focus; the unmanaged panels attached
+    // to it go back above it.
+    if (focused) {
+        for (const auto& [other, window] : m_windows) {
+            if (window->attached_to() == label && !window->is_managed()) {
+                window->raise();
+            }
+        }
+    }
     run_event(RunEvent{RunEvent::WindowFocus{label, focused}});
 }
 
@@ -236,6 +248,9 @@ std::optional<std::string> GtkShell::focused_window() {
             if (gtk_window_is_active(host->window())) {
                 return label;
             }
+        }
+        if (m_menu_window && find_window(*m_menu_window)) {
+            return m_menu_window;
         }
         return std::nullopt;
     }));
@@ -278,14 +293,13 @@ void GtkShell::close_window(const std::string& label) {
 void GtkShell::set_window_size(const std::string& label, Size size, Unit unit) {
     MainThread::post([this, label, size, unit] {
         WindowHost* host = find_window(label);
-        if (!host || !std::isfinite(size.width) || !std::isfinite(size.height)) {
+        if (!host) {
             return;
         }
         const double scale = unit == Unit::Physical
                                  ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window()))
                                  : 1.0;
-        gtk_window_resize(host->window(), std::max(1, static_cast<int>(std::lround(size.width / scale))),
-                          std::max(1, static_cast<int>(std::lround(size.height / scale))));
+        host->set_inner_size(window_extent(size.width / scale), window_extent(size.height / scale));
     });
 }
 
@@ -298,8 +312,8 @@ void GtkShell::set_window_position(const std::string& label, Point position, Uni
         const double scale = unit == Unit::Physical
                                  ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window()))
                                  : 1.0;
-        gtk_window_move(host->window(), static_cast<int>(std::lround(position.x / scale)),
-                        static_cast<int>(std::lround(position.y / scale)));
+        gtk_window_move(host->window(), screen_coordinate(position.x / scale),
+                        screen_coordinate(position.y / scale));
     });
 }
 
@@ -315,6 +329,15 @@ void GtkShell::focus_window(const std::string& label) {
     MainThread::post([this, label] {
         if (WindowHost* host = find_window(label)) {
             gtk_window_present(host->window());
+        }
+    });
+}
+
+void GtkShell::focus_chrome(const std::string& label) {
+    MainThread::post([this, label] {
+        if (WindowHost* host = find_window(label)) {
+            gtk_window_present(host->window());
+            gtk_widget_grab_focus(GTK_WIDGET(host->chrome().web_view()));
         }
     });
 }

@@ -43,6 +43,7 @@ public:
     void set_window_position(const std::string& label, Point position, Unit unit) override;
     void set_window_visible(const std::string& label, bool visible) override;
     void focus_window(const std::string& label) override;
+    void focus_chrome(const std::string& label) override;
     void set_window_title(const std::string& label, const std::string& title) override;
     std::optional<std::string> window_title(const std::string& label) override;
     std::optional<int> window_scale_factor(const std::string& label) override;
@@ -83,8 +84,8 @@ public:
     // Shell: events, menus, application.
     void emit_to(const std::string& label, const std::string& event, Json payload) override;
     void emit_all(const std::string& event, Json payload) override;
-    void popup_context_menu(const std::string& window_label,
-                            std::vector<ContextMenuItem> items) override;
+    Result<void> popup_context_menu(const std::string& window_label,
+                                    std::vector<ContextMenuItem> items) override;
     std::optional<std::filesystem::path> data_dir() override;
     std::optional<std::filesystem::path> cache_dir() override;
     std::filesystem::path downloads_dir() override;
@@ -109,6 +110,8 @@ public:
     // A message from a chrome web view's bridge script; `reply` answers it.
     void bridge_message(ChromeView& view, const std::string& text, std::function<void(std::string)> reply);
     void menu_activated(const std::string& id);
+    // An entry of a context menu shown over `window` was chosen.
+    void context_menu_activated(const std::string& window, const std::string& id);
 
 private:
     static void on_startup(GApplication* app, gpointer self);
@@ -139,6 +142,9 @@ private:
     bool m_workers_stopped = false;
     // Print settings carry over from one print dialog to the next.
     GObjectPtr<GtkPrintSettings> m_print_settings;
+    // While a context menu's choice is handled: the window the menu was shown over. The menu's
+    // grab takes the focus from that window, yet to the user it still has it.
+    std::optional<std::string> m_menu_window;
     bool m_started = false;
     bool m_relaunch = false;
     bool m_quitting = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
@@ -50,6 +51,47 @@ std::string gtk_accelerator(const std::string& accelerator) {
         key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
     }
     return key.empty() ? std::string() : result + key;
+}
+
+// The accelerators of one shortcut. With Shift and a key that is not a letter, the key
+// arrives as its shifted symbol ("{" for Shift+"["), which an accelerator naming the unshifted
+// key never matches; the shifted symbol is added as it lies on the keyboard's layout.
+std::vector<std::string> gtk_accelerators(const std::string& shortcut) {
+    const std::string accelerator = gtk_accelerator(shortcut);
+    if (accelerator.empty()) {
+        return {};
+    }
+    std::vector<std::string> result{accelerator};
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
+    const bool letter = gdk_keyval_is_lower(key) != gdk_keyval_is_upper(key);
+    if (key == 0 || !(modifiers & GDK_SHIFT_MASK) || letter) {
+        return result;
+    }
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (!keymap || !gdk_keymap_get_entries_for_keyval(keymap, key, &keys, &count)) {
+        return result;
+    }
+    for (gint i = 0; i < count; ++i) {
+        if (keys[i].level != 0) {
+            continue;
+        }
+        guint shifted = 0;
+        if (gdk_keymap_translate_keyboard_state(keymap, keys[i].keycode, GDK_SHIFT_MASK,
+                                                keys[i].group, &shifted, nullptr, nullptr,
+                                                nullptr) &&
+            shifted != key) {
+            const auto unshifted = static_cast<GdkModifierType>(modifiers & ~GDK_SHIFT_MASK);
+            GCharPtr name(gtk_accelerator_name(shifted, unshifted));
+            result.emplace_back(name.get());
+            break;
+        }
+    }
+    g_free(keys);
+    return result;
 }
 
 const char* standard_action(MenuItem::Kind kind) {
@@ -183,13 +225,17 @@ void GtkShell::install_menu_bar() {
                 title = standard_title(item.kind);
             }
             g_menu_append(section, title.c_str(), action.c_str());
-            std::string accelerator = gtk_accelerator(item.accelerator);
+            std::vector<std::string> accelerators = gtk_accelerators(item.accelerator);
             if (item.kind == MenuItem::Kind::Quit) {
-                accelerator = "<Primary>q";
+                accelerators = {"<Primary>q"};
             }
-            if (!accelerator.empty()) {
-                const char* accels[] = {accelerator.c_str(), nullptr};
-                gtk_application_set_accels_for_action(m_app, action.c_str(), accels);
+            if (!accelerators.empty()) {
+                std::vector<const char*> accels;
+                for (const auto& accelerator : accelerators) {
+                    accels.push_back(accelerator.c_str());
+                }
+                accels.push_back(nullptr);
+                gtk_application_set_accels_for_action(m_app, action.c_str(), accels.data());
             }
         }
         g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
@@ -207,13 +253,22 @@ void GtkShell::menu_activated(const std::string& id) {
     }
 }
 
-void GtkShell::popup_context_menu(const std::string& window_label,
-                                  std::vector<ContextMenuItem> items) {
-    MainThread::post([this, window_label, items = std::move(items)] {
+void GtkShell::context_menu_activated(const std::string& window, const std::string& id) {
+    m_menu_window = window;
+    menu_activated(id);
+    m_menu_window.reset();
+}
+
+Result<void> GtkShell::popup_context_menu(const std::string& window_label,
+                                          std::vector<ContextMenuItem> items) {
+    auto shown = MainThread::run_sync([&]() -> Result<void> {
         WindowHost* host = find_window(window_label);
-        GdkWindow* gdk_window = host ? gtk_widget_get_window(GTK_WIDGET(host->window())) : nullptr;
-        if (!gdk_window) {
-            return;
+        if (!host) {
+            return Error{"no window " + window_label};
+        }
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(host->window()));
+        if (!gdk_window || !gtk_widget_get_mapped(GTK_WIDGET(host->window()))) {
+            return Error{"window " + window_label + " is not shown"};
         }
         GtkWidget* menu = gtk_menu_new();
         for (const ContextMenuItem& item : items) {
@@ -227,19 +282,22 @@ void GtkShell::popup_context_menu(const std::string& window_label,
                 } else {
                     widget = gtk_menu_item_new_with_label(item.title.c_str());
                 }
+                // Labels are the chrome's text, not mnemonics.
+                gtk_menu_item_set_use_underline(GTK_MENU_ITEM(widget), FALSE);
                 gtk_widget_set_sensitive(widget, item.enabled);
                 // Choices go to the menu handler.
                 struct Choice {
                     GtkShell* shell;
+                    std::string window;
                     std::string id;
                 };
                 g_signal_connect_data(
                     widget, "activate",
                     G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                         auto* choice = static_cast<Choice*>(data);
-                        choice->shell->menu_activated(choice->id);
+                        choice->shell->context_menu_activated(choice->window, choice->id);
                     }),
-                    new Choice{this, item.id},
+                    new Choice{this, window_label, item.id},
                     +[](gpointer data, GClosure*) { delete static_cast<Choice*>(data); },
                     GConnectFlags{});
             }
@@ -247,11 +305,13 @@ void GtkShell::popup_context_menu(const std::string& window_label,
         }
         gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(host->window()), nullptr);
         // The menu is destroyed once it closes, after the chosen item's activation has run.
+        // The idle callback holds a reference, so a menu destroyed earlier is not freed under it.
         g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
                              g_idle_add(+[](gpointer widget) {
                                  gtk_widget_destroy(GTK_WIDGET(widget));
+                                 g_object_unref(widget);
                                  return G_SOURCE_REMOVE;
-                             }, shell);
+                             }, g_object_ref(shell));
                          }),
                          nullptr);
         gtk_widget_show_all(menu);
@@ -263,7 +323,14 @@ void GtkShell::popup_context_menu(const std::string& window_label,
         const GdkRectangle at{x, y, 1, 1};
         gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_window, &at, GDK_GRAVITY_NORTH_WEST,
                                GDK_GRAVITY_NORTH_WEST, nullptr);
+        // A menu that cannot grab the pointer and keyboard is not shown at all.
+        if (!gtk_widget_get_visible(menu)) {
+            gtk_widget_destroy(menu);
+            return Error{"the menu could not take the pointer"};
+        }
+        return {};
     });
+    return shown ? std::move(*shown) : Result<void>(Error{"the application has shut down"});
 }
 
 }  // namespace vessaro::shell

@@ -64,11 +64,21 @@ struct WindowSpec {
 
     // Browser windows keep the defaults; overlay panels change them.
     bool decorated = true;
+    // The window and its chrome web view draw nothing where the page draws nothing (what shows
+    // through needs a compositing manager).
     bool transparent = false;
     bool shadow = true;
+    // Whether the window takes the keyboard focus when it appears; otherwise it only gets it
+    // when the user clicks into it or it is focused later.
     bool focus_on_create = true;
     bool visible = true;
     bool skip_taskbar = false;
+    // Whether the user can resize the window; the program still can, with set_window_size.
+    bool resizable = true;
+    // An unmanaged window is left to the program alone: the window manager never focuses,
+    // decorates, stacks or moves it, so it shows above the windows it manages, takes clicks
+    // without taking the focus, and can be placed anywhere, far off every screen included.
+    bool managed = true;
     // The panel stays above this window and moves with it.
     std::optional<std::string> attach_to;
     // Initial outer position in physical screen pixels; the window manager places it otherwise.
@@ -244,6 +254,8 @@ public:
     virtual void set_window_position(const std::string& label, Point position, Unit unit) = 0;
     virtual void set_window_visible(const std::string& label, bool visible) = 0;
     virtual void focus_window(const std::string& label) = 0;
+    // Raises the window and moves its keyboard focus from whatever page has it to its chrome.
+    virtual void focus_chrome(const std::string& label) = 0;
     virtual void set_window_title(const std::string& label, const std::string& title) = 0;
     virtual std::optional<std::string> window_title(const std::string& label) = 0;
     virtual std::optional<int> window_scale_factor(const std::string& label) = 0;
@@ -307,9 +319,11 @@ public:
     virtual void emit_to(const std::string& label, const std::string& event, Json payload) = 0;
     virtual void emit_all(const std::string& event, Json payload) = 0;
 
-    // Pops a menu up at the pointer over `window_label`; choices go to the menu handler.
-    virtual void popup_context_menu(const std::string& window_label,
-                                    std::vector<ContextMenuItem> items) = 0;
+    // Pops a menu up at the pointer over `window_label` and returns without waiting for a
+    // choice; choices go to the menu handler. Fails when the window is missing or not shown, or
+    // when the menu cannot take the pointer.
+    virtual Result<void> popup_context_menu(const std::string& window_label,
+                                            std::vector<ContextMenuItem> items) = 0;
 
     // Application.
     virtual std::optional<std::filesystem::path> data_dir() = 0;

@@ -1,22 +1,50 @@
 #include "shell/window_host.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shell/gtk_shell.h"
 
 namespace vessaro::shell {
 
+int window_extent(double pixels) {
+    constexpr double kLargest = 32767;
+    if (!(pixels >= 1)) {
+        return 1;  // Also NaN.
+    }
+    return static_cast<int>(std::lround(std::min(pixels, kLargest)));
+}
+
+int screen_coordinate(double pixels) {
+    constexpr double kLow = std::numeric_limits<int>::min();
+    constexpr double kHigh = std::numeric_limits<int>::max();
+    if (std::isnan(pixels)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(std::round(pixels), kLow, kHigh));
+}
+
 WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
     : m_shell(shell), m_label(spec.label), m_attached_to(spec.attach_to) {
-    m_window = GTK_WINDOW(gtk_application_window_new(shell.gtk_app()));
+    m_managed = spec.managed;
+    m_resizable = spec.resizable;
+    // A window the window manager does not manage is an override-redirect ("popup") window.
+    const GtkWindowType type = m_managed ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP;
+    m_window = GTK_WINDOW(g_object_new(GTK_TYPE_APPLICATION_WINDOW, "application",
+                                       shell.gtk_app(), "type", type, nullptr));
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(m_window), FALSE);
     gtk_window_set_title(m_window, spec.title.c_str());
-    gtk_window_set_default_size(m_window, static_cast<int>(std::lround(spec.inner_size.width)),
-                                static_cast<int>(std::lround(spec.inner_size.height)));
-    if (spec.min_inner_size.width > 0 || spec.min_inner_size.height > 0) {
+    gtk_window_set_default_size(m_window, window_extent(spec.inner_size.width),
+                                window_extent(spec.inner_size.height));
+    if (!m_resizable) {
+        // Fixed by its size hints, which set_inner_size moves along; the window itself stays
+        // resizable for GTK, which would otherwise size it to its content's natural size.
+        set_fixed_size(window_extent(spec.inner_size.width), window_extent(spec.inner_size.height));
+    } else if (spec.min_inner_size.width > 0 || spec.min_inner_size.height > 0) {
         GdkGeometry hints{};
-        hints.min_width = static_cast<int>(std::lround(spec.min_inner_size.width));
-        hints.min_height = static_cast<int>(std::lround(spec.min_inner_size.height));
+        hints.min_width = window_extent(spec.min_inner_size.width);
+        hints.min_height = window_extent(spec.min_inner_size.height);
         gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
     gtk_window_set_decorated(m_window, spec.decorated);
@@ -34,8 +62,8 @@ WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
     }
     if (spec.position) {
         const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(m_window));
-        gtk_window_move(m_window, static_cast<int>(std::lround(spec.position->x / scale)),
-                        static_cast<int>(std::lround(spec.position->y / scale)));
+        gtk_window_move(m_window, screen_coordinate(spec.position->x / scale),
+                        screen_coordinate(spec.position->y / scale));
     }
 
     m_chrome = std::make_unique<ChromeView>(shell, m_label, spec.page, spec.init_script,
@@ -79,9 +107,32 @@ void WindowHost::follow_owner(int dx, int dy) {
     gtk_window_move(m_window, x + dx, y + dy);
 }
 
+void WindowHost::set_inner_size(int width, int height) {
+    if (!m_resizable) {
+        set_fixed_size(width, height);
+    }
+    gtk_window_resize(m_window, width, height);
+}
+
+void WindowHost::set_fixed_size(int width, int height) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    const auto limits = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    gtk_window_set_geometry_hints(m_window, nullptr, &hints, limits);
+}
+
+void WindowHost::raise() {
+    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window))) {
+        gdk_window_raise(window);
+    }
+}
+
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {
     auto* host = static_cast<WindowHost*>(self);
     host->m_destroyed = true;
+    // The dying window may still notify focus or configure changes; none may reach this host.
+    g_signal_handlers_disconnect_by_data(host->m_window, host);
     // Erases this host; nothing of it may be used after this call.
     host->m_shell.window_destroyed(host->m_label);
 }

@@ -13,6 +13,11 @@ namespace vessaro::shell {
 
 class GtkShell;
 
+// A window extent in whole pixels: at least 1 and at most what the X11 protocol can carry.
+int window_extent(double pixels);
+// A screen coordinate in whole pixels, rounded, saturated to the range of int.
+int screen_coordinate(double pixels);
+
 // One top-level window: its chrome web view fills it, and tab web views sit in a layer above
 // the chrome that lets clicks through wherever no tab is.
 class WindowHost {
@@ -28,12 +33,18 @@ public:
     ChromeView& chrome() { return *m_chrome; }
     const std::optional<std::string>& attached_to() const { return m_attached_to; }
     bool is_minimized() const { return m_minimized; }
+    bool is_managed() const { return m_managed; }
 
     void show();
     // Moves this window by the distance its owner moved.
     void follow_owner(int dx, int dy);
+    // Sets the size of the content area, in logical pixels.
+    void set_inner_size(int width, int height);
+    // Puts the window above its siblings.
+    void raise();
 
 private:
+    void set_fixed_size(int width, int height);
     static void on_destroy(GtkWidget*, gpointer self);
     static void on_active_changed(GObject*, GParamSpec*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
@@ -46,6 +57,8 @@ private:
     GtkFixed* m_tab_layer = nullptr;
     std::unique_ptr<ChromeView> m_chrome;
     bool m_visible_at_start = true;
+    bool m_resizable = true;
+    bool m_managed = true;
     bool m_minimized = false;
     bool m_destroyed = false;
     std::optional<std::pair<int, int>> m_last_position;

@@ -123,6 +123,73 @@ TEST(CommandArguments, StopAtTheFirstRefusedArgumentInTableOrder) {
     EXPECT_EQ(result.error(), "echo_all: argument \"text\" is missing");
 }
 
+// A command taking the pointer position and a menu; it echoes them.
+Result<Json> echo_pointer_and_menu(shell::Shell&, std::optional<windows::CursorScreen> cursor,
+                                   std::vector<windows::CtxMenuItem> items) {
+    Json menu = Json::array();
+    for (const auto& item : items) {
+        menu.push_back({item.id, item.label, item.separator, item.checked});
+    }
+    return Json{{"cursor", cursor ? Json{cursor->x, cursor->y} : Json(nullptr)}, {"items", menu}};
+}
+
+const CommandSpec& pointer_and_menu_command() {
+    static const CommandSpec spec = command("echo_menu", "unknown", echo_pointer_and_menu,
+                                            arg<wire::CursorScreen>("cursorScreen"),
+                                            arg<wire::CtxMenuItems>("items"));
+    return spec;
+}
+
+TEST(CommandArguments, ConvertAPointerPositionOrNullAndMenuItemsWithTheirDefaults) {
+    FakeShell shell;
+    auto result = pointer_and_menu_command().run(
+        shell, Json::parse(R"({"cursorScreen": {"x": 10.5, "y": -3, "z": 1}, "items": [
+            {"id": "a", "label": "A"},
+            {"separator": true},
+            {"id": "", "label": "", "separator": true, "checked": true},
+            {"id": "c", "label": "C", "checked": true, "color": "blue"}]})"));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ((*result)["cursor"], Json({10.5, -3}));
+    EXPECT_EQ((*result)["items"], Json::parse(R"([["a", "A", false, false], ["", "", true, false],
+                                                   ["", "", true, true], ["c", "C", false, true]])"));
+
+    for (const char* absent : {R"({"items": []})", R"({"cursorScreen": null, "items": []})"}) {
+        result = pointer_and_menu_command().run(shell, Json::parse(absent));
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ((*result)["cursor"], nullptr);
+    }
+}
+
+TEST(CommandArguments, RefuseMalformedPointerPositionsAndMenuItems) {
+    struct Case {
+        const char* args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"cursorScreen": [1, 2], "items": []})",
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null, not an array"},
+        {R"({"cursorScreen": {"x": 1}, "items": []})",
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; \"y\" is not a finite number"},
+        {R"({"cursorScreen": {"x": "1", "y": 2}, "items": []})",
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; \"x\" is not a finite number"},
+        {R"({"cursorScreen": null})", "echo_menu: argument \"items\" is missing"},
+        {R"({"items": {"id": "a"}})", "echo_menu: argument \"items\" must be an array of menu items, not an object"},
+        {R"({"items": [{"id": "a", "label": "A"}, "b"]})", "echo_menu: argument \"items\" item 1 must be an object, not a string"},
+        {R"({"items": [{"label": "A"}]})", "echo_menu: argument \"items\" item 0: \"id\" is missing"},
+        {R"({"items": [{"id": "a", "label": 3}]})", "echo_menu: argument \"items\" item 0: \"label\" must be a string, not a number"},
+        {R"({"items": [{"id": "a", "label": "A", "checked": "yes"}]})",
+         "echo_menu: argument \"items\" item 0: \"checked\" must be true or false, not a string"},
+        {R"({"items": [{"separator": 1}]})",
+         "echo_menu: argument \"items\" item 0: \"separator\" must be true or false, not a number"},
+    };
+    FakeShell shell;
+    for (const Case& c : cases) {
+        auto result = pointer_and_menu_command().run(shell, Json::parse(c.args));
+        ASSERT_FALSE(result) << c.args;
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
 TEST(CommandTable, NamesEachCommandOnce) {
     std::set<std::string_view> names;
     for (const auto& spec : command_table()) {

@@ -45,6 +45,8 @@ TEST(MenuBar, SendsActionsToTheFocusedWindowOrMain) {
     EXPECT_EQ(emitted[0].payload, "new_tab");
     EXPECT_EQ(emitted[1].target, "win-3");
     EXPECT_EQ(emitted[1].payload, "reload");
+    // Only the actions that type into the chrome take the focus from the page.
+    EXPECT_EQ(shell.window_operations(), (std::vector<std::string>{"focus-chrome main"}));
 }
 
 TEST(MenuBar, ForwardsTabMenuChoicesWithoutTheirPrefix) {

@@ -33,30 +33,100 @@ public:
         return m_emitted;
     }
 
+    // Windows: what queries about them answer, by label. A window in `windows` without an
+    // entry has scale factor 1 and an unreadable title, position and size.
+    std::map<std::string, std::string> titles;
+    std::map<std::string, int> scale_factors;
+    std::map<std::string, shell::Point> inner_positions;
+    std::map<std::string, shell::Size> inner_sizes;
+    std::optional<shell::Point> cursor;
+    // When set, create_window fails with this text and creates nothing.
+    std::optional<std::string> refuse_windows;
+    // When set, popup_context_menu fails with this text.
+    std::optional<std::string> refuse_popups;
+
+    struct Popup {
+        std::string window;
+        std::vector<shell::ContextMenuItem> items;
+    };
+    // The specs of created windows, by label, and the requests sent to windows, in order, as
+    // "operation label argument" lines.
+    std::map<std::string, shell::WindowSpec> created_windows() const {
+        std::lock_guard lock(m_mutex);
+        return m_created_windows;
+    }
+    std::vector<std::string> window_operations() const {
+        std::lock_guard lock(m_mutex);
+        return m_window_operations;
+    }
+    std::vector<Popup> popups() const {
+        std::lock_guard lock(m_mutex);
+        return m_popups;
+    }
+
     bool has_window(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
         return std::find(windows.begin(), windows.end(), label) != windows.end();
     }
-    std::vector<std::string> window_labels() override { return windows; }
+    std::vector<std::string> window_labels() override {
+        std::lock_guard lock(m_mutex);
+        return windows;
+    }
     std::optional<std::string> focused_window() override { return focused; }
     Result<void> create_window(shell::WindowSpec spec) override {
+        std::lock_guard lock(m_mutex);
+        if (refuse_windows) {
+            return Error{*refuse_windows};
+        }
+        if (std::find(windows.begin(), windows.end(), spec.label) != windows.end()) {
+            return Error{"a window labelled " + spec.label + " already exists"};
+        }
         windows.push_back(spec.label);
+        titles[spec.label] = spec.title;
+        m_window_operations.push_back("create " + spec.label);
+        m_created_windows[spec.label] = std::move(spec);
         return {};
     }
     void close_window(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        m_window_operations.push_back("close " + label);
         windows.erase(std::remove(windows.begin(), windows.end(), label), windows.end());
     }
-    void set_window_size(const std::string&, shell::Size, shell::Unit) override {}
-    void set_window_position(const std::string&, shell::Point, shell::Unit) override {}
-    void set_window_visible(const std::string&, bool) override {}
-    void focus_window(const std::string&) override {}
-    void set_window_title(const std::string&, const std::string&) override {}
-    std::optional<std::string> window_title(const std::string&) override { return std::nullopt; }
-    std::optional<int> window_scale_factor(const std::string&) override { return 1; }
-    std::optional<shell::Point> window_inner_position(const std::string&) override {
-        return std::nullopt;
+    void set_window_size(const std::string& label, shell::Size size, shell::Unit unit) override {
+        record_window("size " + label + " " + number(size.width) + "," + number(size.height) +
+                      unit_name(unit));
     }
-    std::optional<shell::Size> window_inner_size(const std::string&) override {
-        return std::nullopt;
+    void set_window_position(const std::string& label, shell::Point p, shell::Unit unit) override {
+        record_window("position " + label + " " + number(p.x) + "," + number(p.y) + unit_name(unit));
+    }
+    void set_window_visible(const std::string& label, bool visible) override {
+        record_window(std::string(visible ? "show " : "hide ") + label);
+    }
+    void focus_window(const std::string& label) override { record_window("focus " + label); }
+    void focus_chrome(const std::string& label) override { record_window("focus-chrome " + label); }
+    void set_window_title(const std::string& label, const std::string& title) override {
+        std::lock_guard lock(m_mutex);
+        titles[label] = title;
+    }
+    std::optional<std::string> window_title(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        auto found = titles.find(label);
+        return found == titles.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<int> window_scale_factor(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        auto found = scale_factors.find(label);
+        return found == scale_factors.end() ? std::optional(1) : std::optional(found->second);
+    }
+    std::optional<shell::Point> window_inner_position(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        auto found = inner_positions.find(label);
+        return found == inner_positions.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<shell::Size> window_inner_size(const std::string& label) override {
+        std::lock_guard lock(m_mutex);
+        auto found = inner_sizes.find(label);
+        return found == inner_sizes.end() ? std::nullopt : std::optional(found->second);
     }
     bool is_window_visible(const std::string& label) override { return has_window(label); }
 
@@ -171,12 +241,23 @@ public:
         std::lock_guard lock(m_mutex);
         m_emitted.push_back({"*", event, std::move(payload)});
     }
-    void popup_context_menu(const std::string&, std::vector<shell::ContextMenuItem>) override {}
+    Result<void> popup_context_menu(const std::string& window,
+                                    std::vector<shell::ContextMenuItem> items) override {
+        std::lock_guard lock(m_mutex);
+        if (refuse_popups) {
+            return Error{*refuse_popups};
+        }
+        m_popups.push_back({window, std::move(items)});
+        return {};
+    }
 
     std::optional<std::filesystem::path> data_dir() override { return data; }
     std::optional<std::filesystem::path> cache_dir() override { return cache; }
     std::filesystem::path downloads_dir() override { return "/tmp"; }
-    std::optional<shell::Point> cursor_position() override { return std::nullopt; }
+    std::optional<shell::Point> cursor_position() override {
+        std::lock_guard lock(m_mutex);
+        return cursor;
+    }
     void post_to_main(std::function<void()> work) override { work(); }
     void spawn(std::function<void()> task) override { task(); }
     // Workers run on real threads, which are stopped and joined when the fake goes away.
@@ -201,6 +282,13 @@ private:
         std::lock_guard lock(m_mutex);
         m_operations.push_back(std::move(operation));
     }
+    void record_window(std::string operation) {
+        std::lock_guard lock(m_mutex);
+        m_window_operations.push_back(std::move(operation));
+    }
+    static std::string unit_name(shell::Unit unit) {
+        return unit == shell::Unit::Logical ? " logical" : " physical";
+    }
     static std::string number(double value) {
         std::string text = std::to_string(value);
         text.erase(text.find_last_not_of('0') + 1);
@@ -215,6 +303,9 @@ private:
     std::map<std::string, shell::ChildWebViewSpec> m_web_views;
     std::vector<std::string> m_operations;
     std::vector<std::string> m_scripts;
+    std::map<std::string, shell::WindowSpec> m_created_windows;
+    std::vector<std::string> m_window_operations;
+    std::vector<Popup> m_popups;
     std::vector<std::jthread> m_workers;
 };
 

@@ -24,7 +24,10 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$root"
+    # D-Bus starts the desktop portals on demand; the document portal's file system stays
+    # mounted in the runtime directory, and cannot be removed, until it is unmounted.
+    fusermount -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+    rm -rf "$root" || true
 }
 trap cleanup EXIT
 

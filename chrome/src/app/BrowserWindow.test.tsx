@@ -127,6 +127,48 @@ describe('browser window', () => {
     expect(container.querySelector('.error-page')?.textContent).toContain('Failed to load');
   });
 
+  it("keeps a failed tab's web view parked while the address row comes and goes", async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    shell.emit('tab://open-new', 'https://example.com/');
+    await act(async () => {});
+    const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+    await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
+    shell.calls.length = 0;
+    for (let i = 0; i < 2; i += 1) {
+      await click(tabs()[1]);
+      await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+    const placing = shell.calls.filter(([name]) => name === 'set_content_bounds' || name === 'show_tab');
+    expect(placing.map(([, args]) => (args as { id?: string; activeId?: string }).activeId ?? (args as { id: string }).id)).not.toContain(id);
+  });
+
+  it('tries a failed address again by loading it anew', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    shell.emit('tab://open-new', 'https://example.com/');
+    await act(async () => {});
+    const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+    await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
+    shell.calls.length = 0;
+    await click([...container.querySelectorAll('.error-page button')].find((b) => b.textContent === 'Try again'));
+    expect(shell.calls.filter(([name]) => name !== 'show_tab')).toEqual([['navigate_tab', { id, url: 'https://example.com/' }]]);
+    expect(tabs()[1]?.textContent).toBe('example.com');
+    expect(container.querySelector('.error-page')).toBeNull();
+  });
+
+  it('takes the mood and mode of a signed-in identity and keeps them when signed out', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    const root = document.documentElement;
+    await act(async () => shell.emit('vessaro://identity', { signedIn: true, mood: 'space', mode: 'dark' }));
+    expect(root.style.getPropertyValue('--chrome-bg')).toContain('#050008');
+    expect(root.style.colorScheme).toBe('dark');
+    expect(shell.calls.filter(([name]) => name === 'set_overscroll_color').at(-1)?.[1]).toMatchObject({ color: '#050008' });
+    await act(async () => shell.emit('vessaro://identity', { signedIn: false, mood: 'reef', mode: 'light' }));
+    expect(root.style.getPropertyValue('--accent')).toBe('#c4b5fd');
+  });
+
   it('acts on menu actions with the tabs current when they arrive', async () => {
     const shell = installShell({ windowCloses: false });
     await render();

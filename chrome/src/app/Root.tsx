@@ -1,5 +1,6 @@
 import { ThemeProvider } from '../features/theme/ThemeProvider';
 import { BrowserWindow } from './BrowserWindow';
+import { OverlayPlaceholder } from './OverlayPlaceholder';
 import type { PageMode } from './pageMode';
 
 export function Root({ mode }: { mode: PageMode }) {
@@ -14,6 +15,6 @@ function page(mode: PageMode) {
     case 'menu-overlay':
     case 'tool-overlay':
       // The overlay pages arrive with the omnibox, menus and toolbar tools.
-      return null;
+      return <OverlayPlaceholder mode={mode} />;
   }
 }

@@ -1,7 +1,7 @@
 // Generated from the native command table (`vessaro-command-typings`); do not edit.
 // CTest checks that it matches the table; regenerate with `make typings`.
 
-import type { ContentBounds } from './records';
+import type { ContentBounds, CtxMenuItem, CursorScreen, TabDropTarget, WindowInfo } from './records';
 
 export interface GeneratedCommands {
   create_tab: {
@@ -75,6 +75,152 @@ export interface GeneratedCommands {
   };
   disarm_page_dismiss: {
     args: {};
+    result: null;
+  };
+  open_window: {
+    args: {
+      url: string;
+      title?: string | null;
+    };
+    result: null;
+  };
+  open_incognito_window: {
+    args: {};
+    result: null;
+  };
+  list_other_windows: {
+    args: {
+      current: string;
+    };
+    result: WindowInfo[];
+  };
+  resolve_tab_drop: {
+    args: {
+      sourceLabel: string;
+      cursorScreen?: CursorScreen | null;
+    };
+    result: TabDropTarget | null;
+  };
+  reattach_tab: {
+    args: {
+      targetLabel: string;
+      url: string;
+      title?: string | null;
+    };
+    result: null;
+  };
+  popup_tab_menu: {
+    args: {
+      chrome: string;
+      items: CtxMenuItem[];
+    };
+    result: null;
+  };
+  show_omnibox_overlay: {
+    args: {
+      owner: string;
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    result: null;
+  };
+  resize_omnibox_overlay: {
+    args: {
+      owner: string;
+      width: number;
+      height: number;
+    };
+    result: null;
+  };
+  hide_omnibox_overlay: {
+    args: {
+      owner: string;
+    };
+    result: null;
+  };
+  omnibox_render: {
+    args: {
+      owner: string;
+      payload: unknown;
+    };
+    result: null;
+  };
+  omnibox_pick: {
+    args: {
+      owner: string;
+      index: number;
+    };
+    result: null;
+  };
+  show_menu_overlay: {
+    args: {
+      owner: string;
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    result: null;
+  };
+  hide_menu_overlay: {
+    args: {
+      owner: string;
+    };
+    result: null;
+  };
+  menu_render: {
+    args: {
+      owner: string;
+      payload: unknown;
+    };
+    result: null;
+  };
+  menu_pick: {
+    args: {
+      owner: string;
+      index: number;
+    };
+    result: null;
+  };
+  show_tool_overlay: {
+    args: {
+      tool: string;
+      owner: string;
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+      focusable: boolean;
+      data?: unknown;
+    };
+    result: null;
+  };
+  resize_tool_overlay: {
+    args: {
+      tool: string;
+      owner: string;
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    result: null;
+  };
+  hide_tool_overlay: {
+    args: {
+      tool: string;
+      owner: string;
+    };
+    result: null;
+  };
+  tool_emit: {
+    args: {
+      owner: string;
+      event: string;
+      payload: unknown;
+    };
     result: null;
   };
   find_in_tab: {

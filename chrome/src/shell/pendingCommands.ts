@@ -1,8 +1,4 @@
 // Native commands the chrome already calls whose declarations have not yet reached the
 // generated command table in ./commands. An entry leaves this file when the table gains it.
 
-
-export interface PendingCommands {
-  open_incognito_window: { args: Record<string, never>; result: null };
-  hide_omnibox_overlay: { args: { owner: string }; result: null };
-}
+export interface PendingCommands {}

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 
 import { inShell, invokeLogged } from '../../shell/shell';
-import { activeWebTab } from '../tabs/selectors';
+import { shownWebTab } from '../tabs/selectors';
 import type { WindowController } from '../window/useWindowController';
 import { rectOf, tabBounds } from './contentBounds';
 
@@ -34,7 +34,7 @@ export function useContentBounds(
       if (content.current) {
         contentRect.current = rectOf(content.current);
       }
-      const tab = activeWebTab(currentState());
+      const tab = shownWebTab(currentState());
       if (!inShell() || !tab) {
         return;
       }

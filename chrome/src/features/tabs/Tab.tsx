@@ -1,12 +1,21 @@
 import { useEffect, useRef } from 'react';
 
+import { inShell } from '../../shell/shell';
 import { Icon } from '../../ui/Icon';
 import { useWindow } from '../window/WindowContext';
 import { closeLabel, tabText, tabTooltip } from './selectors';
 import { TabIcon } from './TabIcon';
 import type { ChromeTab } from './types';
+import type { TabDragHandlers } from './useStripDrag';
 
-export function Tab({ tab, active }: { tab: ChromeTab; active: boolean }) {
+interface TabProps {
+  tab: ChromeTab;
+  active: boolean;
+  dragging: boolean;
+  drag: TabDragHandlers;
+}
+
+export function Tab({ tab, active, dragging, drag }: TabProps) {
   const { ui, actions } = useWindow();
   const element = useRef<HTMLDivElement>(null);
 
@@ -21,8 +30,9 @@ export function Tab({ tab, active }: { tab: ChromeTab; active: boolean }) {
       ref={element}
       role="tab"
       aria-selected={active}
-      className={active ? 'tab tab-active' : 'tab'}
+      className={tabClass(active, dragging)}
       title={tabTooltip(tab)}
+      {...drag}
       onMouseDown={(event) => {
         // Keeps the address field focused until the click toggles the toolbar away.
         if (active && ui.revealed) {
@@ -30,6 +40,13 @@ export function Tab({ tab, active }: { tab: ChromeTab; active: boolean }) {
         }
       }}
       onClick={() => actions.clickTab(tab.id)}
+      onContextMenu={(event) => {
+        // The shell shows the tab menu natively; without it there is none yet.
+        if (inShell()) {
+          event.preventDefault();
+          void actions.showTabMenu(tab.id);
+        }
+      }}
     >
       <TabIcon tab={tab} />
       <span className="tab-title">{tabText(tab)}</span>
@@ -46,4 +63,8 @@ export function Tab({ tab, active }: { tab: ChromeTab; active: boolean }) {
       </button>
     </div>
   );
+}
+
+function tabClass(active: boolean, dragging: boolean): string {
+  return ['tab', active && 'tab-active', dragging && 'tab-dragging'].filter(Boolean).join(' ');
 }

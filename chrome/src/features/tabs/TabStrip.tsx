@@ -1,17 +1,28 @@
+import { useRef } from 'react';
+
 import { useWindow } from '../window/WindowContext';
 import { NewTabButton } from './NewTabButton';
 import { PrivateBadge } from './PrivateBadge';
 import { Tab } from './Tab';
+import { useStripDrag } from './useStripDrag';
 import './tabs.css';
 
 export function TabStrip() {
-  const { state, incognito } = useWindow();
+  const { state, incognito, actions, currentState } = useWindow();
+  const strip = useRef<HTMLDivElement>(null);
+  const drag = useStripDrag(strip, currentState, actions.dragOutTab);
   return (
-    <div className="tab-strip" role="tablist" aria-label="Open tabs">
+    <div ref={strip} className="tab-strip" role="tablist" aria-label="Open tabs">
       <div className="strip-spacer" data-drag-region="" />
       <div className="tabs-area">
         {state.tabs.map((tab) => (
-          <Tab key={tab.id} tab={tab} active={tab.id === state.activeId} />
+          <Tab
+            key={tab.id}
+            tab={tab}
+            active={tab.id === state.activeId}
+            dragging={tab.id === drag.draggingId}
+            drag={drag.tabHandlers(tab.id)}
+          />
         ))}
         <NewTabButton />
       </div>

@@ -61,6 +61,11 @@ describe('windowTitle', () => {
   ])('is %s', (_case, s, title) => {
     expect(windowTitle(s)).toBe(title);
   });
+
+  it('falls back to the given title, as a private window does', () => {
+    expect(windowTitle(with_(start), 'Vessaro Private')).toBe('Vessaro Private');
+    expect(windowTitle(with_(tab({ title: 'Docs' })), 'Vessaro Private')).toBe('Docs');
+  });
 });
 
 describe('cycleTarget', () => {

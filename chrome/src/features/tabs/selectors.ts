@@ -11,6 +11,15 @@ export function activeWebTab(state: ChromeState): ChromeTab | undefined {
   return tab?.kind === 'web' ? tab : undefined;
 }
 
+/**
+ * The active web tab whose web view lies over the content area. A tab whose load failed keeps
+ * its web view parked, so that the error page drawn there stays visible.
+ */
+export function shownWebTab(state: ChromeState): ChromeTab | undefined {
+  const tab = activeWebTab(state);
+  return tab?.status === 'error' ? undefined : tab;
+}
+
 export function tabIds(state: ChromeState): string[] {
   return state.tabs.map((tab) => tab.id);
 }
@@ -50,9 +59,10 @@ export function tabIcon(tab: ChromeTab, faviconFailed: boolean): TabIconKind {
   return tab.favicon && !faviconFailed ? 'favicon' : 'globe';
 }
 
-export function windowTitle(state: ChromeState): string {
+/** The active page's title; `fallback` ("Vessaro", or "Vessaro Private") when there is none. */
+export function windowTitle(state: ChromeState, fallback = 'Vessaro'): string {
   const tab = activeTab(state);
-  return tab && tab.kind !== 'start' && tab.title !== '' ? tab.title : 'Vessaro';
+  return tab && tab.kind !== 'start' && tab.title !== '' ? tab.title : fallback;
 }
 
 /** The id of the tab `step` places from the active one, wrapping; null without tabs. */

@@ -3,6 +3,7 @@
 import { useEffect } from 'react';
 
 import { listen } from '../../shell/shell';
+import { readIdentity } from '../identity/identity';
 import { readLifecycle } from '../tabs/lifecycle';
 import { isMenuAction, type MenuAction } from './menuActions';
 import type { WindowActions, WindowController } from './useWindowController';
@@ -35,6 +36,12 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
           actions.applyLifecycle(event);
         }
       }),
+      listen<unknown>('vessaro://identity', (payload) => {
+        const identity = readIdentity(payload);
+        if (identity) {
+          actions.applyIdentity(identity);
+        }
+      }),
       listen<unknown>('tab://page-click', () => {
         if (currentUi().revealed) {
           actions.hideToolbar();
@@ -50,6 +57,7 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
           actions.openTab(url);
         }
       }),
+      listen<unknown>('menu://tab-action', (id) => actions.applyTabMenuAction(id)),
       listen<unknown>('tab://adopt', (seed) => {
         const url = typeof seed === 'object' && seed !== null ? (seed as { url?: unknown }).url : undefined;
         if (typeof url === 'string') {

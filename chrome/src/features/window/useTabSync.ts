@@ -4,19 +4,19 @@
 import { useEffect } from 'react';
 
 import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
-import { activeTab, tabIds, windowTitle } from '../tabs/selectors';
+import { activeTab, shownWebTab, tabIds, windowTitle } from '../tabs/selectors';
 import { useTheme } from '../theme/ThemeProvider';
 import { overscrollColor } from '../theme/tokens';
 import type { WindowController } from './useWindowController';
 
-export function useTabSync({ state, ui, actions, currentState, currentUi, contentRect }: WindowController): void {
+export function useTabSync({ state, ui, incognito, actions, currentState, currentUi, contentRect }: WindowController): void {
   const active = activeTab(state);
   const ids = tabIds(state);
   const idsKey = ids.join(' ');
 
   // The shell shows the active tab's web view and parks the others. A tab whose load failed is
-  // parked too: its web view lies over the content area, where the error page is drawn.
-  const failed = active?.kind === 'web' && active.status === 'error';
+  // parked too: its web view would cover the error page drawn in the content area.
+  const failed = active?.kind === 'web' && shownWebTab(state) === undefined;
   useEffect(() => {
     const current = currentState();
     if (current.activeId !== null) {
@@ -44,7 +44,8 @@ export function useTabSync({ state, ui, actions, currentState, currentUi, conten
     }
   }, [kind, status, actions, currentUi]);
 
-  const title = windowTitle(state);
+  // A private window keeps saying so while it shows no page title.
+  const title = windowTitle(state, incognito ? 'Vessaro Private' : 'Vessaro');
   useEffect(() => {
     if (inShell()) {
       currentWindow.setTitle(title).catch(() => {});

@@ -12,12 +12,15 @@ import { tabsReducer } from '../tabs/reducer';
 import { activeTab, activeWebTab, cycleTarget } from '../tabs/selectors';
 import { initialChromeState, type ChromeState } from '../tabs/types';
 import { EMPTY_RECT } from '../content/contentBounds';
+import { identityTheme, nextIdentity, type BrowserIdentity } from '../identity/identity';
+import { useTheme } from '../theme/ThemeProvider';
 import { openFindBar, provisionLoadedTab, saveSessionBeforeWindowCloses } from './extensionPoints';
+import { createTabTransfer, type TabTransfer } from './tabTransfer';
 import { isIncognitoWindow } from './tearoff';
 import { initialUi, uiReducer, type WindowUi } from './uiState';
 import { useMirroredReducer } from './useMirroredReducer';
 
-export interface WindowActions {
+export interface WindowActions extends TabTransfer {
   /** Opens a start tab without input, else a web tab with the normalised input. */
   openTab: (input?: string) => void;
   /** Loads the normalised input in the active tab (or opens a tab when none is active). */
@@ -40,12 +43,16 @@ export interface WindowActions {
   setSuggestionsOpen: (open: boolean) => void;
   setFindBarOpen: (open: boolean) => void;
   applyLifecycle: (event: LifecyclePayload) => void;
+  /** Keeps the identity a service page handed over and takes the theme it asks for. */
+  applyIdentity: (identity: BrowserIdentity) => void;
 }
 
 export interface WindowController {
   state: ChromeState;
   ui: WindowUi;
   recents: string[];
+  /** The latest identity from the service's pages; null until one arrives. */
+  identity: BrowserIdentity | null;
   incognito: boolean;
   actions: WindowActions;
   /** The current tab state, also for actions dispatched earlier in the same task. */
@@ -59,6 +66,8 @@ export function useWindowController(): WindowController {
   const [state, dispatch, currentState] = useMirroredReducer(tabsReducer, initialChromeState);
   const [ui, dispatchUi, currentUi] = useMirroredReducer(uiReducer, initialUi);
   const [recents, setRecents] = useState<string[]>([]);
+  const [identity, setIdentity] = useState<BrowserIdentity | null>(null);
+  const { setMode, setMood } = useTheme();
   const contentRect = useRef<ContentBounds>(EMPTY_RECT);
   const incognito = isIncognitoWindow();
 
@@ -112,7 +121,10 @@ export function useWindowController(): WindowController {
       }
     };
 
+    const transfer = createTabTransfer({ currentState, removeTab: (id) => dispatch({ type: 'close', id }) });
+
     return {
+      ...transfer,
       openTab,
       activateTab,
       closeTab,
@@ -163,15 +175,23 @@ export function useWindowController(): WindowController {
         }
       },
 
-      reload: (hard) =>
-        withActiveWebTab((id) => {
-          dispatch({ type: 'update', id, patch: { status: 'loading', error: undefined } });
-          if (inShell()) {
-            void invokeLogged('reload_tab', { id, hard });
-          } else {
-            dispatchUi({ type: 'reloadFrame', id });
-          }
-        })(),
+      reload: (hard) => {
+        const tab = activeWebTab(currentState());
+        if (!tab) {
+          return;
+        }
+        const { id } = tab;
+        dispatch({ type: 'update', id, patch: { status: 'loading', error: undefined } });
+        if (!inShell()) {
+          dispatchUi({ type: 'reloadFrame', id });
+        } else if (tab.status === 'error') {
+          // A failed load leaves nothing in the web view to reload (its history holds at most
+          // the page before), so the failed address is loaded again.
+          void invokeLogged('navigate_tab', { id, url: tab.url });
+        } else {
+          void invokeLogged('reload_tab', { id, hard });
+        }
+      },
 
       back: withActiveWebTab((id) => void invokeLogged('go_back', { id })),
       forward: withActiveWebTab((id) => void invokeLogged('go_forward', { id })),
@@ -200,8 +220,19 @@ export function useWindowController(): WindowController {
           remember(event.url);
         }
       },
-    };
-  }, [dispatch, dispatchUi, currentState, currentUi]);
 
-  return { state, ui, recents, incognito, actions, currentState, currentUi, contentRect };
+      applyIdentity: (next) => {
+        setIdentity((previous) => nextIdentity(previous, next));
+        const theme = identityTheme(next);
+        if (theme.mood) {
+          setMood(theme.mood);
+        }
+        if (theme.mode) {
+          setMode(theme.mode);
+        }
+      },
+    };
+  }, [dispatch, dispatchUi, currentState, currentUi, setMode, setMood]);
+
+  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect };
 }

@@ -1,0 +1,217 @@
+// Takes the chrome's screenshots for the documentation: the real browser with pages from a
+// loopback server, driven through the keyboard, each shot cropped to its window. Run it
+// through tools/screenshots.sh; it writes to $VESSARO_SCREENSHOT_DIR (else the current
+// directory).
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "base/config.h"
+#include "support/browser_harness.h"
+#include "support/desktop_input.h"
+
+namespace vessaro::test {
+namespace {
+
+constexpr shell::Size kShotSize{1100, 620};
+
+std::filesystem::path shot_path(const std::string& name) {
+    const char* dir = std::getenv("VESSARO_SCREENSHOT_DIR");
+    return std::filesystem::path(dir && *dir ? dir : ".") / name;
+}
+
+bool chrome_shows(const std::string& window, const std::string& script) {
+    auto value = eval(window, script, 5s);
+    return value && *value == Json(true);
+}
+
+int tab_count(const std::string& window) {
+    auto count = eval(window, "document.querySelectorAll('.tab-strip [role=tab]').length", 5s);
+    return count && count->is_number() ? count->get<int>() : -1;
+}
+
+bool address_field_focused(const std::string& window) {
+    return chrome_shows(window, "document.hasFocus() && document.activeElement?.className === 'address-field'");
+}
+
+std::string strip(const std::string& window) {
+    auto tabs = eval(window, "[...document.querySelectorAll('.tab-strip [role=tab]')].map((t) => t.textContent).join(' | ')", 5s);
+    return tabs && tabs->is_string() ? tabs->get<std::string>() : "";
+}
+
+// Types `url` into the focused address field, submits it and waits until the strip ends with
+// `title`. The menu's shortcuts may overtake keys the chrome has not handled yet, so each step
+// waits for the one before it.
+void enter_address(const std::string& window, const std::string& url, const std::string& title) {
+    ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
+    type_text(url);
+    ASSERT_TRUE(wait_until([&] { return chrome_shows(window, "document.querySelector('.address-field')?.value === " + to_json_text(url)); }));
+    press_keys("Return");
+    ASSERT_TRUE(wait_until([&] { return strip(window).ends_with(title); })) << strip(window);
+}
+
+// Opens a new tab with Control+T and loads `url` in it.
+void open_tab(const std::string& window, const std::string& url, const std::string& title) {
+    const int before = tab_count(window);
+    press_keys("ctrl+t");
+    ASSERT_TRUE(wait_until([&] { return tab_count(window) == before + 1 && strip(window).ends_with("New Tab"); }));
+    enter_address(window, url, title);
+}
+
+bool spinning(const std::string& window) {
+    return chrome_shows(window, "!!document.querySelector('.tab-strip .tab-icon.spin')");
+}
+
+bool toolbar_hidden(const std::string& window) {
+    return chrome_shows(window, "!document.querySelector('.chrome-bar .toolbar')");
+}
+
+// Sizes the window for the shot, moves the pointer off the chrome and lets animations end.
+void capture(const std::string& window, const std::string& name) {
+    browser().set_window_size(window, kShotSize, shell::Unit::Logical);
+    ASSERT_TRUE(wait_until([&] {
+        auto size = browser().window_inner_size(window);
+        return size && size->width == kShotSize.width && size->height == kShotSize.height;
+    }));
+    point_in_window(window, {kShotSize.width - 4, kShotSize.height - 4});
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(capture_window(window, shot_path(name).string()));
+}
+
+// A server that takes connections and never answers: its pages stay loading.
+class SilentServer {
+public:
+    SilentServer() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), size);
+        listen(m_socket, 8);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(m_socket); }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+std::string icon(const std::string& shape) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>" + shape + "</svg>";
+}
+
+std::string page(const std::string& title, const std::string& icon_path, const std::string& style,
+                 const std::string& body, const std::string& script = "") {
+    return "<!doctype html><meta charset='utf-8'><title>" + title + "</title>" +
+           (icon_path.empty() ? "" : "<link rel='icon' href='" + icon_path + "'>") +
+           "<style>body{margin:0;font:15px/1.5 system-ui,sans-serif;" + style +
+           "} main{max-width:640px;margin:56px auto;padding:0 24px} h1{font-size:30px;margin:0 0 12px}"
+           " p{margin:0 0 12px;opacity:.8}</style><main>" + body + "</main>" + script;
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new LoopbackServer;
+        auto& server = *s_server;
+        server.set_html("/notes", page("Release notes", "/notes.svg", "background:#f8fafc;color:#0f172a",
+                                       "<h1>Release notes</h1><p>Tabs now remember where you left them.</p>"
+                                       "<p>The address row slides in when you need it and out of the way when"
+                                       " you don't.</p>"));
+        server.set("/notes.svg", {200, "image/svg+xml",
+                                  icon("<rect x='1' y='1' width='14' height='14' rx='4' fill='#2a53cd'/>"
+                                       "<path d='M4 5h8M4 8h8M4 11h5' stroke='#fff' stroke-width='1.6'/>"), {}});
+        server.set_html("/weather", page("Weather in Oslo", "/weather.svg", "background:#fff7ed;color:#431407",
+                                         "<h1>Oslo, 4°</h1><p>Light snow in the evening. Wind from the north,"
+                                         " 3 m/s.</p>"));
+        server.set("/weather.svg", {200, "image/svg+xml",
+                                    icon("<circle cx='8' cy='8' r='4.5' fill='#f59e0b'/>"), {}});
+        server.set_html("/reading", page("Reading list", "", "background:#fff;color:#111827",
+                                         "<h1>Reading list</h1><p>Three articles saved for later.</p>"));
+        server.set_html("/me", page("Your account", "/me.svg", "background:#06000d;color:#ece9f8",
+                                    "<h1>Good evening, Ada</h1><p>Your browser follows the Space mood.</p>",
+                                    "<script>window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada',"
+                                    " mood: 'space', mode: 'dark'};</script>"));
+        server.set("/me.svg", {200, "image/svg+xml",
+                               icon("<circle cx='8' cy='8' r='7' fill='#7c3aed'/><circle cx='8' cy='6.5' r='2.4'"
+                                    " fill='#fff'/><path d='M3.8 12.6c1-1.9 2.5-2.8 4.2-2.8s3.2.9 4.2 2.8'"
+                                    " fill='#fff'/>"), {}});
+        s_silent = new SilentServer;
+        ASSERT_TRUE(wait_for_chrome("main"));
+        ASSERT_TRUE(activate_window("main"));
+        browser().set_window_size("main", kShotSize, shell::Unit::Logical);
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        delete s_silent;
+    }
+    static inline LoopbackServer* s_server = nullptr;
+    static inline SilentServer* s_silent = nullptr;
+};
+
+TEST_F(Screenshots, StripInLightModeWithTitlesFaviconsAndALoadingTab) {
+    enter_address("main", s_server->url("/notes"), "Release notes");
+    // A server that never answers keeps its tab loading.
+    open_tab("main", s_silent->url("/slow"), "127.0.0.1");
+    open_tab("main", s_server->url("/weather"), "Weather in Oslo");
+    open_tab("main", s_server->url("/reading"), "Reading list");
+    ASSERT_TRUE(wait_until([] { return toolbar_hidden("main") && spinning("main"); }));
+    capture("main", "strip-light.png");
+}
+
+TEST_F(Screenshots, SpaceMoodInDarkModeFromASignedInServicePage) {
+    // The account page on 127.0.0.1, a trusted host here, hands over the signed-in identity.
+    open_tab("main", s_server->url("/me"), "Your account");
+    ASSERT_TRUE(wait_until([] {
+        return chrome_shows("main", "document.documentElement.style.colorScheme === 'dark'") &&
+               toolbar_hidden("main");
+    }));
+    // The address row shows the mood's colours too.
+    press_keys("ctrl+l");
+    ASSERT_TRUE(wait_until([] { return address_field_focused("main"); }));
+    press_keys("End");
+    capture("main", "space-dark.png");
+}
+
+TEST_F(Screenshots, PrivateWindow) {
+    const auto before = browser().window_labels();
+    ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
+    std::string window;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& label : browser().window_labels()) {
+            if (std::find(before.begin(), before.end(), label) == before.end()) {
+                window = label;
+            }
+        }
+        return !window.empty();
+    }));
+    ASSERT_TRUE(wait_for_chrome(window));
+    ASSERT_TRUE(activate_window(window));
+    enter_address(window, s_server->url("/notes"), "Release notes");
+    open_tab(window, s_server->url("/weather"), "Weather in Oslo");
+    ASSERT_TRUE(wait_until([&] { return toolbar_hidden(window) && !spinning(window); }));
+    capture(window, "private-window.png");
+}
+
+}  // namespace
+}  // namespace vessaro::test
+
+int main(int argc, char** argv) {
+    using namespace vessaro;
+    // 127.0.0.1 plays the service's host.
+    Config config = vessaro::config();
+    config.trust_loopback_hosts = true;
+    set_config(config);
+    return test::run_browser_tests(argc, argv);
+}

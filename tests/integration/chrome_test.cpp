@@ -1,0 +1,414 @@
+// The browser window's chrome in the running browser, driven as a user drives it: real keys
+// and clicks on the session's display (xdotool), pages from a loopback server, and what the
+// strip, the window and the shell's tab web views show.
+//
+// The tests are one walk through one window, in order: each starts from the tabs the one
+// before it left.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "base/config.h"
+#include "support/browser_harness.h"
+#include "support/desktop_input.h"
+
+namespace vessaro::test {
+namespace {
+
+struct Recorded {
+    std::mutex mutex;
+    // Commands from the main window's chrome, in arrival order.
+    std::vector<std::pair<std::string, Json>> commands;
+    std::vector<std::string> menu_actions;
+};
+
+Recorded& recorded() {
+    static Recorded instance;
+    return instance;
+}
+
+std::vector<Json> commands_named(const std::string& name) {
+    std::lock_guard lock(recorded().mutex);
+    std::vector<Json> found;
+    for (const auto& [command, args] : recorded().commands) {
+        if (command == name) {
+            found.push_back(args);
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> menu_actions() {
+    std::lock_guard lock(recorded().mutex);
+    return recorded().menu_actions;
+}
+
+// The strip as the user reads it: tab texts in order, the selected one marked with "*".
+std::string strip() {
+    auto tabs = eval("main", R"((() => [...document.querySelectorAll('.tab-strip [role=tab]')]
+        .map((t) => (t.getAttribute('aria-selected') === 'true' ? '*' : '') +
+                    t.querySelector('.tab-title').textContent).join(' | '))())");
+    return tabs && tabs->is_string() ? tabs->get<std::string>() : "<unreadable>";
+}
+
+// What a tab shows as its icon: "spinner", "warning", "globe", "logo" or the favicon's URL.
+std::string tab_icon(int index) {
+    auto icon = eval("main", "(() => { const t = document.querySelectorAll('.tab-strip [role=tab]')[" +
+                                 std::to_string(index) + "]; if (!t) return '';"
+                                 R"( const img = t.querySelector('img.tab-icon');
+        if (img) return img.src.includes('logo') ? 'logo' : img.src;
+        const svg = t.querySelector('svg.tab-icon').classList;
+        return svg.contains('spin') ? 'spinner' : svg.contains('icon-danger') ? 'warning' : 'globe'; })())");
+    return icon && icon->is_string() ? icon->get<std::string>() : "<unreadable>";
+}
+
+Json chrome_value(const std::string& script) {
+    auto value = eval("main", script, 5s);
+    return value ? *value : Json("<" + value.error() + ">");
+}
+
+bool chrome_shows(const std::string& script) { return chrome_value(script) == Json(true); }
+
+bool toolbar_revealed() { return chrome_shows("!!document.querySelector('.chrome-bar .toolbar')"); }
+
+bool address_field_focused() {
+    return chrome_shows("document.hasFocus() && document.activeElement?.className === 'address-field'");
+}
+
+// The tab ids of the window in strip order, as the chrome last told the shell.
+std::vector<std::string> tab_ids() {
+    auto shows = commands_named("show_tab");
+    std::vector<std::string> ids;
+    if (!shows.empty()) {
+        for (const auto& id : shows.back()["ids"]) {
+            ids.push_back(id.get<std::string>());
+        }
+    }
+    return ids;
+}
+
+std::string tab_id(size_t index) {
+    auto ids = tab_ids();
+    return index < ids.size() ? ids[index] : "";
+}
+
+std::optional<double> web_view_y(const std::string& id) {
+    auto placed = web_view_placement("tab-" + id);
+    return placed ? std::optional(placed->y) : std::nullopt;
+}
+
+bool page_has_focus(const std::string& id) {
+    auto focused = eval("tab-" + id, "document.hasFocus()", 5s);
+    return focused && *focused == Json(true);
+}
+
+bool parked(const std::string& id) {
+    auto placed = web_view_placement("tab-" + id);
+    return placed && placed->x < -10000 && placed->y < -10000;
+}
+
+// Types `url` into the focused address field and submits it. The keys reach the chrome's page
+// in order, but the application menu's shortcuts take another road and may overtake keys the
+// page has not handled yet, so the text is seen in the field before anything else is pressed.
+void enter_address(const std::string& url) {
+    type_text(url);
+    ASSERT_TRUE(wait_until([&] { return chrome_value("document.querySelector('.address-field')?.value") == url; }))
+        << chrome_value("document.querySelector('.address-field')?.value");
+    press_keys("Return");
+}
+
+// Opens a new tab with Control+T and loads `url` from its address field, typed.
+void open_tab_with_keys(const std::string& url) {
+    const size_t before = tab_ids().size();
+    press_keys("ctrl+t");
+    ASSERT_TRUE(wait_until([&] { return tab_ids().size() == before + 1 && strip().ends_with("*New Tab") &&
+                                        address_field_focused(); }))
+        << strip() << ", focused window: " << browser().focused_window().value_or("none") << ", chrome focus: "
+        << chrome_value("[document.hasFocus(), document.activeElement?.tagName, !!document.querySelector('.toolbar')]");
+    enter_address(url);
+    ASSERT_TRUE(wait_until([&] { return commands_named("create_tab").size() > 0 &&
+                                        commands_named("create_tab").back()["url"] == url; }))
+        << strip();
+}
+
+int closed_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+const char kIconSvg[] =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='7' fill='%s'/></svg>";
+
+std::string icon_svg(const std::string& colour) {
+    std::string svg = kIconSvg;
+    return svg.replace(svg.find("%s"), 2, colour);
+}
+
+class ChromeWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new LoopbackServer;
+        auto& server = *s_server;
+        // A title that changes after the load and a declared icon.
+        server.set_html("/alpha", "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.svg'>"
+                                  "<script>setTimeout(() => { document.title = 'Alpha, later'; }, 1500);</script>"
+                                  "<h1>Alpha</h1>");
+        server.set("/alpha.svg", {200, "image/svg+xml", icon_svg("#e11d48"), {}});
+        // No declared icon, and none at /favicon.ico either.
+        server.set_html("/bravo", "<!doctype html><title>Bravo</title><h1>Bravo</h1>");
+        server.set_html("/charlie", "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.svg'>"
+                                    "<h1>Charlie</h1>");
+        server.set("/charlie.svg", {200, "image/svg+xml", icon_svg("#0d9488"), {}});
+        server.set_html("/me", "<!doctype html><title>Your account</title><script>"
+                               "window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada', mood: 'space', mode: 'dark'};"
+                               "</script><h1>Signed in</h1>");
+        ASSERT_TRUE(wait_for_chrome("main"));
+        ASSERT_TRUE(eval("main", "window.__pageClicks = 0; window.__VESSARO_SHELL__.listen('tab://page-click',"
+                                 " () => { window.__pageClicks += 1; }); true"));
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static LoopbackServer& server() { return *s_server; }
+    static inline LoopbackServer* s_server = nullptr;
+};
+
+TEST_F(ChromeWindow, OpensTabsFromTheKeyboardAndShowsTheirTitlesAndIconsAsTheyArrive) {
+    ASSERT_TRUE(activate_window("main"));
+    // The window starts with a start tab whose address field has the focus.
+    ASSERT_TRUE(wait_until(address_field_focused)) << strip();
+    EXPECT_EQ(strip(), "*New Tab");
+    EXPECT_EQ(tab_icon(0), "logo");
+    enter_address(server().url("/alpha"));
+    // The title changes 1.5 s after the load.
+    ASSERT_TRUE(wait_until([] { return strip().starts_with("*Alpha"); })) << strip();
+    open_tab_with_keys(server().url("/bravo"));
+    open_tab_with_keys(server().url("/charlie"));
+
+    EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | *Charlie"; })) << strip();
+    EXPECT_EQ(tab_icon(0), server().url("/alpha.svg"));
+    // The default icon is missing, so the tab falls back to the globe.
+    EXPECT_TRUE(wait_until([] { return tab_icon(1) == "globe"; })) << tab_icon(1);
+    EXPECT_EQ(tab_icon(2), server().url("/charlie.svg"));
+    EXPECT_TRUE(wait_until([] { return browser().window_title("main") == "Charlie"; }));
+    ASSERT_EQ(tab_ids().size(), 3u);
+    for (const auto& id : tab_ids()) {
+        EXPECT_TRUE(browser().has_web_view("tab-" + id));
+    }
+}
+
+TEST_F(ChromeWindow, SwitchesTabsWithControlTabAndWithClicksOnTheStrip) {
+    ASSERT_EQ(strip(), "Alpha, later | Bravo | *Charlie");
+    const size_t menu_before = menu_actions().size();
+    press_keys("ctrl+Tab");
+    ASSERT_TRUE(wait_until([] { return strip() == "*Alpha, later | Bravo | Charlie"; })) << strip();
+    // Control+Tab is the chrome's own shortcut; the application menu has no part in it.
+    EXPECT_EQ(menu_actions().size(), menu_before);
+    const std::string alpha = tab_id(0);
+    const std::string bravo = tab_id(1);
+    const std::string charlie = tab_id(2);
+    EXPECT_TRUE(wait_until([&] { return !parked(alpha) && parked(bravo) && parked(charlie); }));
+
+    ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(2)"));
+    ASSERT_TRUE(wait_until([] { return strip() == "Alpha, later | *Bravo | Charlie"; })) << strip();
+    EXPECT_TRUE(wait_until([&] { return parked(alpha) && !parked(bravo) && parked(charlie); }));
+    EXPECT_TRUE(wait_until([] { return browser().window_title("main") == "Bravo"; }));
+    // The shown tab covers the content area: the whole window under the 40 px strip and its
+    // 1 px border.
+    auto window = browser().window_inner_size("main");
+    auto placed = web_view_placement("tab-" + bravo);
+    ASSERT_TRUE(window && placed);
+    EXPECT_EQ(placed->x, 0);
+    EXPECT_EQ(placed->y, 41);
+    EXPECT_EQ(placed->width, window->width);
+    EXPECT_EQ(placed->height, window->height - 41);
+}
+
+TEST_F(ChromeWindow, RevealingTheToolbarMovesTheTabDownByItsHeightAndAClickInThePageHidesIt) {
+    const std::string bravo = tab_id(1);
+    ASSERT_FALSE(toolbar_revealed());
+    const auto y = web_view_y(bravo);
+    ASSERT_TRUE(y);
+
+    // A click on the active tab reveals the toolbar, and another hides it.
+    ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
+    ASSERT_TRUE(wait_until(toolbar_revealed));
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; })) << web_view_y(bravo).value_or(-1);
+    EXPECT_TRUE(chrome_shows("document.querySelector('main.content').classList.contains('content-revealing')"));
+    ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
+    ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
+
+    // While revealed over a web tab, the page-dismiss watch hears a press in the page even
+    // when the keyboard focus stays in the chrome (a press sent by script moves no focus).
+    press_keys("ctrl+l");
+    ASSERT_TRUE(wait_until(toolbar_revealed));
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; }));
+    ASSERT_TRUE(wait_until([&] { auto armed = commands_named("arm_page_dismiss");
+                                 return !armed.empty() && armed.back()["id"] == bravo; }));
+    const Json clicks_before = chrome_value("window.__pageClicks");
+    ASSERT_TRUE(eval("tab-" + bravo, "window.dispatchEvent(new PointerEvent('pointerdown')); true"));
+    EXPECT_TRUE(wait_until([] { return !toolbar_revealed(); }));
+    EXPECT_EQ(chrome_value("window.__pageClicks"), clicks_before.get<int>() + 1);
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
+
+    // A real click in the page hides it too, and leaves the keyboard focus in the page.
+    press_keys("ctrl+l");
+    ASSERT_TRUE(wait_until(toolbar_revealed));
+    auto placed = web_view_placement("tab-" + bravo);
+    ASSERT_TRUE(placed);
+    click_in_window("main", {placed->x + placed->width / 2, placed->y + placed->height / 2});
+    EXPECT_TRUE(wait_until([] { return !toolbar_revealed(); }));
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
+    EXPECT_TRUE(wait_until([&] { return page_has_focus(bravo); }));
+}
+
+TEST_F(ChromeWindow, MenuAcceleratorsActOnTheWindowWhileAPageHasTheKeyboardFocus) {
+    ASSERT_EQ(strip(), "Alpha, later | *Bravo | Charlie");
+    const std::string bravo = tab_id(1);
+    ASSERT_TRUE(page_has_focus(bravo));
+    const size_t menu_before = menu_actions().size();
+
+    press_keys("ctrl+l");
+    EXPECT_TRUE(wait_until(toolbar_revealed));
+    auto placed = web_view_placement("tab-" + bravo);
+    ASSERT_TRUE(placed);
+    click_in_window("main", {placed->x + placed->width / 2, placed->y + placed->height / 2});
+    ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
+
+    press_keys("ctrl+t");
+    EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | Charlie | *New Tab"; })) << strip();
+    EXPECT_TRUE(toolbar_revealed());
+    // Control+W closes the start tab again; its left neighbour becomes active.
+    press_keys("ctrl+w");
+    EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | *Charlie"; })) << strip();
+
+    const std::vector<std::string> expected = {"focus_address", "new_tab", "close_tab"};
+    auto actions = menu_actions();
+    EXPECT_EQ(std::vector<std::string>(actions.begin() + static_cast<long>(menu_before), actions.end()), expected);
+}
+
+TEST_F(ChromeWindow, ClosingTheActiveTabActivatesItsLeftNeighbourOrTheTabTakingItsPlace) {
+    ASSERT_EQ(strip(), "Alpha, later | Bravo | *Charlie");
+    const std::string alpha = tab_id(0);
+    const std::string bravo = tab_id(1);
+    const std::string charlie = tab_id(2);
+
+    // The middle tab: its left neighbour becomes active.
+    ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(2)"));
+    ASSERT_TRUE(wait_until([] { return strip() == "Alpha, later | *Bravo | Charlie"; })) << strip();
+    press_keys("ctrl+w");
+    EXPECT_TRUE(wait_until([] { return strip() == "*Alpha, later | Charlie"; })) << strip();
+    EXPECT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + bravo); }));
+    EXPECT_TRUE(wait_until([&] { return !parked(alpha); }));
+
+    // The first tab: the tab taking its place becomes active.
+    press_keys("ctrl+w");
+    EXPECT_TRUE(wait_until([] { return strip() == "*Charlie"; })) << strip();
+    EXPECT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + alpha); }));
+    EXPECT_TRUE(wait_until([&] { return !parked(charlie); }));
+    EXPECT_TRUE(browser().has_web_view("tab-" + charlie));
+}
+
+TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) {
+    ASSERT_EQ(strip(), "*Charlie");
+    const std::string url = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+    open_tab_with_keys(url);
+    const std::string failed = tab_id(1);
+    ASSERT_TRUE(wait_until([] { return tab_icon(1) == "warning"; })) << tab_icon(1);
+    EXPECT_TRUE(wait_until([&] { return parked(failed); }));
+    EXPECT_TRUE(chrome_shows("document.querySelector('.error-page h1')?.textContent === \"This page didn't load\""));
+    EXPECT_EQ(chrome_value("document.querySelector('.error-page .error-url')?.textContent"), url);
+    EXPECT_EQ(chrome_value("document.querySelector('.error-page button')?.textContent"), "Try again");
+    const Json tooltip = chrome_value("document.querySelectorAll('.tab-strip [role=tab]')[1].title");
+    EXPECT_TRUE(tooltip.is_string() && tooltip.get<std::string>().starts_with(url + " — ")) << tooltip;
+
+    // The address row stays revealed after the failed load. Hiding and revealing it moves the
+    // content area; the web view stays out of the way of the error page all the while.
+    ASSERT_TRUE(toolbar_revealed());
+    const size_t moves = commands_named("set_content_bounds").size();
+    for (int i = 0; i < 2; i += 1) {
+        const size_t shows = commands_named("show_tab").size();
+        ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
+        ASSERT_TRUE(wait_until([&] { return toolbar_revealed() == (i == 1); }));
+        // A bounds update would go out in the frame after the change.
+        ASSERT_TRUE(call_async("main", "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(parked(failed));
+        const auto bounds = commands_named("set_content_bounds");
+        for (size_t at = moves; at < bounds.size(); at += 1) {
+            EXPECT_NE(bounds[at]["activeId"], failed);
+        }
+        EXPECT_EQ(commands_named("show_tab").size(), shows);
+    }
+    ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
+    ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
+
+    // "Try again" loads the address anew; the port is still closed, so the error comes back.
+    const size_t loads = commands_named("navigate_tab").size();
+    ASSERT_TRUE(click_chrome_element("main", ".error-page button"));
+    ASSERT_TRUE(wait_until([&] { return commands_named("navigate_tab").size() == loads + 1; }));
+    EXPECT_EQ(commands_named("navigate_tab").back(), (Json{{"id", failed}, {"url", url}}));
+    EXPECT_TRUE(wait_until([] { return tab_icon(1) == "warning" && chrome_shows("!!document.querySelector('.error-page')"); }))
+        << tab_icon(1);
+    EXPECT_TRUE(wait_until([&] { return parked(failed); }));
+}
+
+TEST_F(ChromeWindow, ASignedInServicePageTurnsTheChromeToItsMoodAndMode) {
+    ASSERT_EQ(chrome_value("document.documentElement.style.colorScheme"), "light");
+    // The failed tab navigates to the service's account page.
+    press_keys("ctrl+l");
+    ASSERT_TRUE(wait_until(address_field_focused));
+    enter_address(server().url("/me"));
+    EXPECT_TRUE(wait_until([] { return strip() == "Charlie | *Your account"; })) << strip();
+    EXPECT_TRUE(wait_until([] {
+        return chrome_value("document.documentElement.style.colorScheme") == "dark" &&
+               chrome_shows("document.documentElement.style.getPropertyValue('--chrome-bg').includes('#050008')");
+    }));
+    EXPECT_TRUE(wait_until([] {
+        auto colours = commands_named("set_overscroll_color");
+        return !colours.empty() && colours.back()["color"] == "#050008";
+    }));
+}
+
+}  // namespace
+}  // namespace vessaro::test
+
+int main(int argc, char** argv) {
+    using namespace vessaro;
+    // 127.0.0.1 plays the service's host.
+    Config config = vessaro::config();
+    config.trust_loopback_hosts = true;
+    set_config(config);
+    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
+        auto commands = setup.on_command;
+        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request, shell::CommandReply reply) {
+            if (request.caller == "main") {
+                std::lock_guard lock(test::recorded().mutex);
+                test::recorded().commands.emplace_back(request.name, request.args);
+            }
+            commands(shell, std::move(request), std::move(reply));
+        };
+        auto menu_action = setup.on_menu_action;
+        setup.on_menu_action = [menu_action](shell::Shell& shell, const std::string& id) {
+            {
+                std::lock_guard lock(test::recorded().mutex);
+                test::recorded().menu_actions.push_back(id);
+            }
+            menu_action(shell, id);
+        };
+    });
+}

@@ -1,0 +1,142 @@
+#include "support/desktop_input.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <memory>
+
+#include "support/browser_harness.h"
+
+namespace vessaro::test {
+
+namespace {
+
+// Runs `work` with the native web view on the main thread and waits for its answer; nothing
+// when no web view has the label (the work is then dropped unrun, which breaks the promise).
+template <typename T>
+std::optional<T> ask_web_view(const std::string& label, std::function<std::optional<T>(WebKitWebView*)> work) {
+    auto answer = std::make_shared<std::promise<std::optional<T>>>();
+    auto future = answer->get_future();
+    browser().with_native_web_view(label, [answer, work = std::move(work)](WebKitWebView* view) {
+        answer->set_value(work(view));
+    });
+    if (future.wait_for(5s) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<unsigned long> window_xid(const std::string& window) {
+    return ask_web_view<unsigned long>(window, [](WebKitWebView* view) -> std::optional<unsigned long> {
+        GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+        if (!top || !GDK_IS_X11_WINDOW(top)) {
+            return std::nullopt;
+        }
+        return gdk_x11_window_get_xid(top);
+    });
+}
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+std::optional<std::string> screen_point(const std::string& window, shell::Point point) {
+    auto origin = browser().window_inner_position(window);
+    const int scale = browser().window_scale_factor(window).value_or(1);
+    if (!origin) {
+        return std::nullopt;
+    }
+    return std::to_string(std::lround(origin->x + point.x * scale)) + " " +
+           std::to_string(std::lround(origin->y + point.y * scale));
+}
+
+}  // namespace
+
+bool activate_window(const std::string& window) {
+    auto xid = window_xid(window);
+    if (!xid || !xdotool("windowactivate --sync " + std::to_string(*xid))) {
+        return false;
+    }
+    return wait_until([&] { return browser().focused_window() == window; }, 5s);
+}
+
+void press_keys(const std::string& keys) { xdotool("key --clearmodifiers " + keys); }
+
+void type_text(const std::string& text) { xdotool("type --delay 8 " + quoted(text)); }
+
+void point_in_window(const std::string& window, shell::Point point) {
+    if (auto at = screen_point(window, point)) {
+        xdotool("mousemove " + *at);
+    }
+}
+
+void click_in_window(const std::string& window, shell::Point point) {
+    // The X server takes the move before the click, so no wait is needed between them (and
+    // "--sync" would wait forever when the pointer is already there).
+    if (auto at = screen_point(window, point)) {
+        xdotool("mousemove " + *at + " click 1");
+    }
+}
+
+std::optional<shell::Rect> element_rect(const std::string& label, const std::string& selector) {
+    auto rect = eval(label, "(() => { const e = document.querySelector(" + to_json_text(selector) +
+                                "); if (!e) return null; const r = e.getBoundingClientRect();"
+                                " return [r.x, r.y, r.width, r.height]; })()");
+    if (!rect || !rect->is_array() || rect->size() != 4) {
+        return std::nullopt;
+    }
+    return shell::Rect{(*rect)[0].get<double>(), (*rect)[1].get<double>(), (*rect)[2].get<double>(),
+                       (*rect)[3].get<double>()};
+}
+
+bool click_chrome_element(const std::string& window, const std::string& selector) {
+    auto rect = element_rect(window, selector);
+    if (!rect) {
+        return false;
+    }
+    click_in_window(window, {rect->x + rect->width / 2, rect->y + rect->height / 2});
+    return true;
+}
+
+std::optional<shell::Rect> web_view_placement(const std::string& label) {
+    return ask_web_view<shell::Rect>(label, [](WebKitWebView* view) -> std::optional<shell::Rect> {
+        GtkWidget* widget = GTK_WIDGET(view);
+        GtkWidget* layer = gtk_widget_get_parent(widget);
+        if (!GTK_IS_FIXED(layer)) {
+            return std::nullopt;
+        }
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        gtk_container_child_get(GTK_CONTAINER(layer), widget, "x", &x, "y", &y, nullptr);
+        gtk_widget_get_size_request(widget, &width, &height);
+        // GTK places widgets in logical pixels, as the shell was given them.
+        return shell::Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+                           static_cast<double>(height)};
+    });
+}
+
+bool capture_window(const std::string& window, const std::string& path) {
+    auto xid = window_xid(window);
+    return xid && std::system(("import -window " + std::to_string(*xid) + " " + quoted(path) +
+                               " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace vessaro::test

@@ -1,0 +1,40 @@
+#pragma once
+
+// Real keyboard and pointer input on the session's display (through xdotool, which sends it
+// as the X server's own input), and where the shell has placed windows and web views. For
+// browser tests that drive the chrome as a user does.
+
+#include <optional>
+#include <string>
+
+#include "shell/shell.h"
+
+namespace vessaro::test {
+
+// Raises the window and gives it the keyboard focus; false when the window manager did not.
+bool activate_window(const std::string& window);
+
+// Presses keys in xdotool's notation ("ctrl+t", "ctrl+shift+bracketright", "Return") in the
+// focused window.
+void press_keys(const std::string& keys);
+void type_text(const std::string& text);
+
+// Moves the pointer to a point of the window's content area, in logical pixels, and clicks
+// there with the left button.
+void point_in_window(const std::string& window, shell::Point point);
+void click_in_window(const std::string& window, shell::Point point);
+
+// The rectangle of the first element matching a CSS selector in a web view's page, in CSS
+// pixels of its viewport.
+std::optional<shell::Rect> element_rect(const std::string& label, const std::string& selector);
+
+// Clicks the middle of the first element matching `selector` in the window's chrome.
+bool click_chrome_element(const std::string& window, const std::string& selector);
+
+// Where a tab web view sits in its window's content area and its size, as the shell placed it.
+std::optional<shell::Rect> web_view_placement(const std::string& label);
+
+// Writes a PNG of the window (its frame excluded) to `path`.
+bool capture_window(const std::string& window, const std::string& path);
+
+}  // namespace vessaro::test

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Takes the chrome's screenshots in docs/screenshots/: builds the browser and the screenshot
+# program, then runs it in a private virtual desktop (tests/support/session.sh).
+#   tools/screenshots.sh [output directory]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-docs/screenshots}")
+mkdir -p "$out"
+
+cmake -S . -B build -G Ninja >/dev/null
+ninja -C build -j1 chrome_screenshots
+VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh build/tests/integration/chrome_screenshots
+# Smaller files: no metadata, and the best compression.
+shots=(strip-light.png space-dark.png private-window.png)
+for shot in "${shots[@]}"; do
+    convert "$out/$shot" -strip -define png:compression-level=9 "$out/$shot"
+done
+(cd "$out" && ls -l "${shots[@]}")
