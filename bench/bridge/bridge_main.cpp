@@ -103,7 +103,8 @@ Result<Json> run_in_floor(Floor& floor, const std::string& body) {
                 nullptr, nullptr,
                 +[](GObject* source, GAsyncResult* result, gpointer data) {
                     std::unique_ptr<std::function<void(Result<std::optional<std::string>>)>> finish(
-                        static_cast<std::function<void(Result<std::optional<std::string>>)>*>(data));
+                        static_cast<std::function<void(Result<std::optional<std::string>>)>*>(
+                            data));
                     GError* error = nullptr;
                     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
                         WEBKIT_WEB_VIEW(source), result, &error);
@@ -127,8 +128,8 @@ Result<Json> run_in_floor(Floor& floor, const std::string& body) {
 }
 
 // The floor's handler: the reply goes back at once, on the main thread.
-gboolean on_floor_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                          gpointer) {
+gboolean on_floor_message(WebKitUserContentManager*, JSCValue* value,
+                          WebKitScriptMessageReply* reply, gpointer) {
     JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), kFloorReply);
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -138,8 +139,8 @@ gboolean on_floor_message(WebKitUserContentManager*, JSCValue* value, WebKitScri
 void open_floor(Floor& floor) {
     shell::MainThread::post([&floor] {
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        webkit_user_content_manager_register_script_message_handler_with_reply(content, kFloorHandler,
-                                                                               nullptr);
+        webkit_user_content_manager_register_script_message_handler_with_reply(
+            content, kFloorHandler, nullptr);
         g_signal_connect(content, "script-message-with-reply-received::floor",
                          G_CALLBACK(on_floor_message), nullptr);
         WebKitWebContext* context = webkit_web_context_new();
@@ -163,8 +164,8 @@ void open_floor(Floor& floor) {
         gtk_window_set_default_size(GTK_WINDOW(floor.window), 800, 600);
         gtk_container_add(GTK_CONTAINER(floor.window), GTK_WIDGET(floor.view));
         gtk_widget_show_all(floor.window);
-        webkit_web_view_load_html(floor.view,
-                                  "<!doctype html><title>Floor</title><p>Floor</p>", "about:blank");
+        webkit_web_view_load_html(floor.view, "<!doctype html><title>Floor</title><p>Floor</p>",
+                                  "about:blank");
     });
 }
 
@@ -200,17 +201,23 @@ std::string timed_loop(const std::string& call, int count) {
            "    counts.sort((a, b) => a - b);\n"
            "    return counts[7];\n"
            "}\n"
-           "const BLOCK = " + std::to_string(kBlock) + ";\n"
+           "const BLOCK = " +
+           std::to_string(kBlock) +
+           ";\n"
            "const before = turnsPerMs();\n"
            "const blocks = [];\n"
            "const singles = [];\n"
            "let [edge, , previous] = nextStep();\n"
            "const step = edge - previous;\n"
-           "for (let b = 0; b < " + std::to_string(count / kBlock) + "; b++) {\n"
+           "for (let b = 0; b < " +
+           std::to_string(count / kBlock) +
+           "; b++) {\n"
            "    const start = edge;\n"
            "    let last = start;\n"
            "    for (let i = 0; i < BLOCK; i++) {\n"
-           "        await " + call + ";\n"
+           "        await " +
+           call +
+           ";\n"
            "        const now = performance.now();\n"
            "        singles.push(now - last);\n"
            "        last = now;\n"
@@ -269,8 +276,9 @@ struct Series {
 bool wait_for_chrome(shell::Shell& shell) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-        auto ready = run_in_chrome(shell, "return document.readyState === 'complete' && "
-                                          "typeof window.__VESSARO_SHELL__ === 'object';");
+        auto ready = run_in_chrome(shell,
+                                   "return document.readyState === 'complete' && "
+                                   "typeof window.__VESSARO_SHELL__ === 'object';");
         if (ready && *ready == Json(true)) {
             return true;
         }
@@ -344,15 +352,18 @@ int measure(shell::Shell& shell, const Options& options) {
         }
     }
 
-    std::printf("Bridge round trip: %d sequential calls per channel in %d interleaved rounds "
-                "(after %d warm-up calls each), timed inside the page with performance.now().\n",
-                per_round * options.rounds, options.rounds, options.warmup);
-    std::printf("The page's clock steps by %.0f µs, so calls are timed in blocks of %d: from a clock "
-                "step to the next after the last reply, less a counted spin on the clock (one "
-                "turn: %.0f ns).\n",
-                resolution_us, kBlock, summarize(series[channels[0].name].turn_ns).median);
-    std::printf("Machine: %u CPUs, shared; Xvfb, no GPU; GPU policy \"never\" in both web views.\n\n",
-                std::thread::hardware_concurrency());
+    std::printf(
+        "Bridge round trip: %d sequential calls per channel in %d interleaved rounds "
+        "(after %d warm-up calls each), timed inside the page with performance.now().\n",
+        per_round * options.rounds, options.rounds, options.warmup);
+    std::printf(
+        "The page's clock steps by %.0f µs, so calls are timed in blocks of %d: from a clock "
+        "step to the next after the last reply, less a counted spin on the clock (one "
+        "turn: %.0f ns).\n",
+        resolution_us, kBlock, summarize(series[channels[0].name].turn_ns).median);
+    std::printf(
+        "Machine: %u CPUs, shared; Xvfb, no GPU; GPU policy \"never\" in both web views.\n\n",
+        std::thread::hardware_concurrency());
     std::printf("%s%8s%8s%8s%8s%8s%9s   %s\n",
                 label_column("µs per call, mean of 10 in a row", 36).c_str(), "p50", "p90", "p99",
                 "max", "mean", "calls/s", "round medians min–max, dropped");
@@ -378,9 +389,10 @@ int measure(shell::Shell& shell, const Options& options) {
         std::printf("%s%s%s%s%s%s%s   %.0f–%.0f, %zu\n", label_column(channel.name, 36).c_str(),
                     column(percentile(sorted, 50), 0, 8).c_str(),
                     column(percentile(sorted, 90), 0, 8).c_str(),
-                    column(percentile(sorted, 99), 0, 8).c_str(), column(sorted.back(), 0, 8).c_str(),
-                    column(mean, 0, 8).c_str(), column(1e6 / mean, 0, 9).c_str(), rounds.min,
-                    rounds.max, measured.dropped_blocks);
+                    column(percentile(sorted, 99), 0, 8).c_str(),
+                    column(sorted.back(), 0, 8).c_str(), column(mean, 0, 8).c_str(),
+                    column(1e6 / mean, 0, 9).c_str(), rounds.min, rounds.max,
+                    measured.dropped_blocks);
     }
     std::printf("\n%s%8s%8s%8s%8s%8s\n",
                 label_column("ms per single call (1 ms grain)", 36).c_str(), "p50", "p90", "p99",
@@ -421,14 +433,15 @@ int run(int argc, char** argv) {
         } else if (argument.starts_with("--warmup=")) {
             options.warmup = std::atoi(argument.c_str() + 9);
         } else {
-            std::fprintf(stderr, "usage: vessaro-bench-bridge [--calls=N] [--rounds=N] [--warmup=N]\n");
+            std::fprintf(stderr,
+                         "usage: vessaro-bench-bridge [--calls=N] [--rounds=N] [--warmup=N]\n");
             return 2;
         }
     }
     if (options.rounds <= 0 || options.warmup < kBlock ||
         options.calls % (options.rounds * kBlock) != 0) {
-        std::fprintf(stderr, "calls must be a multiple of rounds × %d, warmup at least %d\n", kBlock,
-                     kBlock);
+        std::fprintf(stderr, "calls must be a multiple of rounds × %d, warmup at least %d\n",
+                     kBlock, kBlock);
         return 2;
     }
 
@@ -462,4 +475,6 @@ int run(int argc, char** argv) {
 
 }  // namespace vessaro::bench
 
-int main(int argc, char** argv) { return vessaro::bench::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vessaro::bench::run(argc, argv);
+}

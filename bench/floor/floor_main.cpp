@@ -18,9 +18,8 @@
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -144,7 +143,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     const std::string file = state->options.dist + path;
     if (path.find("..") != std::string::npos ||
         !g_file_get_contents(file.c_str(), &contents, &length, nullptr)) {
-        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path.c_str());
+        GError* error =
+            g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path.c_str());
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
@@ -248,4 +248,6 @@ int run(int argc, char** argv) {
 
 }  // namespace vessaro::bench
 
-int main(int argc, char** argv) { return vessaro::bench::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vessaro::bench::run(argc, argv);
+}

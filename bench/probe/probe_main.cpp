@@ -124,4 +124,6 @@ int run(int argc, char** argv) {
 
 }  // namespace vessaro::bench
 
-int main(int argc, char** argv) { return vessaro::bench::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vessaro::bench::run(argc, argv);
+}

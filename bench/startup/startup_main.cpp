@@ -68,7 +68,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.runs > 0 && options.settle_seconds >= 0 && are_gpu_policies(options.gpu_policies);
+    return options.runs > 0 && options.settle_seconds >= 0 &&
+           are_gpu_policies(options.gpu_policies);
 }
 
 Result<Sample> measure_launch(const Target& target, double settle_seconds) {
@@ -85,8 +86,7 @@ Result<Sample> measure_launch(const Target& target, double settle_seconds) {
         return Error{target.name + " did not report a finished load; its output ends with:\n" +
                      program.log_tail()};
     }
-    sample.exec_to_main_ms =
-        static_cast<double>(std::stoll(*main_at) - program.started_ns()) / 1e6;
+    sample.exec_to_main_ms = static_cast<double>(std::stoll(*main_at) - program.started_ns()) / 1e6;
     sample.exec_to_load_ms =
         static_cast<double>(std::stoll(*loaded_at) - program.started_ns()) / 1e6;
     std::this_thread::sleep_for(std::chrono::duration<double>(settle_seconds));
@@ -114,32 +114,38 @@ Summary summarize_samples(const std::vector<Sample>& samples, Pick pick) {
 int run(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: vessaro-bench-startup [--runs=N] [--settle=SECONDS] "
-                             "[--gpu=never,always] [--no-minimal]\n");
+        std::fprintf(stderr,
+                     "usage: vessaro-bench-startup [--runs=N] [--settle=SECONDS] "
+                     "[--gpu=never,always] [--no-minimal]\n");
         return 2;
     }
     become_subreaper();
-    const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path here =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::string probe = (here / "vessaro-bench-probe").string();
     const std::string floor = (here / "vessaro-bench-floor").string();
 
-    std::printf("Start-up: %d runs of each program per GPU policy, interleaved, after one "
-                "discarded warm-up launch each; memory sampled %.1f s after the load finished.\n",
-                options.runs, options.settle_seconds);
-    std::printf("Floor: a bare GtkWindow with one WebKitWebView (same cache model as the chrome's "
-                "web view), no application object, no bridge.\n");
-    std::printf("Machine: %ld CPUs online, shared; Xvfb, no GPU.\n\n", sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf(
+        "Start-up: %d runs of each program per GPU policy, interleaved, after one "
+        "discarded warm-up launch each; memory sampled %.1f s after the load finished.\n",
+        options.runs, options.settle_seconds);
+    std::printf(
+        "Floor: a bare GtkWindow with one WebKitWebView (same cache model as the chrome's "
+        "web view), no application object, no bridge.\n");
+    std::printf("Machine: %ld CPUs online, shared; Xvfb, no GPU.\n\n",
+                sysconf(_SC_NPROCESSORS_ONLN));
     bool failed = false;
 
     for (const std::string& gpu : options.gpu_policies) {
         std::vector<Target> targets = {
             {"Vessaro", {probe, "--gpu=" + gpu}},
-            {"floor, the same chrome page", {floor, "--page=chrome", "--gpu=" + gpu,
-                                              "--cache-model=document-viewer"}},
+            {"floor, the same chrome page",
+             {floor, "--page=chrome", "--gpu=" + gpu, "--cache-model=document-viewer"}},
         };
         if (options.minimal_floor) {
-            targets.push_back({"floor, a minimal page", {floor, "--page=minimal", "--gpu=" + gpu,
-                                                        "--cache-model=document-viewer"}});
+            targets.push_back(
+                {"floor, a minimal page",
+                 {floor, "--page=minimal", "--gpu=" + gpu, "--cache-model=document-viewer"}});
         }
         std::map<std::string, std::vector<Sample>> samples;
         for (int round = -1; round < options.runs; ++round) {
@@ -164,24 +170,33 @@ int run(int argc, char** argv) {
         const auto section = [&](const char* title, auto pick, int decimals, const char* unit) {
             std::printf(" %s\n", title);
             for (const Target& target : targets) {
-                print_row(target.name, summarize_samples(samples[target.name], pick), decimals, unit);
+                print_row(target.name, summarize_samples(samples[target.name], pick), decimals,
+                          unit);
             }
         };
-        section("exec → chrome page load finished", [](const Sample& s) { return s.exec_to_load_ms; },
-                0, "ms");
-        section("  of which exec → main()", [](const Sample& s) { return s.exec_to_main_ms; }, 1, "ms");
-        section("memory, unique physical pages of all processes",
-                [](const Sample& s) { return to_mib(s.memory.unique_bytes); }, 1, "MiB");
-        section("  for comparison: sum of RSS",
-                [](const Sample& s) { return to_mib(s.memory.rss_sum_bytes); }, 1, "MiB");
-        section("  for comparison: sum of PSS",
-                [](const Sample& s) { return to_mib(s.memory.pss_sum_bytes); }, 1, "MiB");
-        section("  swapped out (unique slots)",
-                [](const Sample& s) { return to_mib(s.memory.unique_swapped_bytes); }, 1, "MiB");
-        section("CPU time of all processes, exec → memory sample",
-                [](const Sample& s) { return s.cpu_seconds; }, 2, "s");
-        section("processes", [](const Sample& s) { return static_cast<double>(s.memory.processes.size()); },
-                0, "");
+        section(
+            "exec → chrome page load finished", [](const Sample& s) { return s.exec_to_load_ms; },
+            0, "ms");
+        section(
+            "  of which exec → main()", [](const Sample& s) { return s.exec_to_main_ms; }, 1, "ms");
+        section(
+            "memory, unique physical pages of all processes",
+            [](const Sample& s) { return to_mib(s.memory.unique_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of RSS",
+            [](const Sample& s) { return to_mib(s.memory.rss_sum_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of PSS",
+            [](const Sample& s) { return to_mib(s.memory.pss_sum_bytes); }, 1, "MiB");
+        section(
+            "  swapped out (unique slots)",
+            [](const Sample& s) { return to_mib(s.memory.unique_swapped_bytes); }, 1, "MiB");
+        section(
+            "CPU time of all processes, exec → memory sample",
+            [](const Sample& s) { return s.cpu_seconds; }, 2, "s");
+        section(
+            "processes",
+            [](const Sample& s) { return static_cast<double>(s.memory.processes.size()); }, 0, "");
 
         std::printf("\n Where the memory goes (the launch with the median unique size):\n");
         for (const Target& target : targets) {
@@ -208,4 +223,6 @@ int run(int argc, char** argv) {
 
 }  // namespace vessaro::bench
 
-int main(int argc, char** argv) { return vessaro::bench::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vessaro::bench::run(argc, argv);
+}

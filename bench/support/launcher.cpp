@@ -39,7 +39,9 @@ int64_t monotonic_ns() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void become_subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
+void become_subreaper() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+}
 
 namespace {
 
@@ -66,7 +68,8 @@ void report_line(const std::string& line) {
     [[maybe_unused]] const ssize_t written = write(kReportDescriptor, text.data(), text.size());
 }
 
-Result<std::unique_ptr<LaunchedProgram>> LaunchedProgram::start(const std::vector<std::string>& argv) {
+Result<std::unique_ptr<LaunchedProgram>> LaunchedProgram::start(
+    const std::vector<std::string>& argv) {
     if (argv.empty()) {
         return Error{"no program to start"};
     }
@@ -80,8 +83,11 @@ Result<std::unique_ptr<LaunchedProgram>> LaunchedProgram::start(const std::vecto
     // Everything the child needs is prepared before the fork.
     std::vector<std::string> variables;
     const std::vector<std::pair<std::string, std::string>> fresh = {
-        {"HOME", "home"},          {"XDG_DATA_HOME", "data"},   {"XDG_CACHE_HOME", "cache"},
-        {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+        {"HOME", "home"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_STATE_HOME", "state"},
     };
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;

@@ -53,7 +53,8 @@ public:
     // The next report line, or nothing when the program ended or the time ran out.
     std::optional<std::string> next_report(std::chrono::milliseconds timeout);
     // Waits for a report line that starts with `prefix` and returns the rest of it.
-    std::optional<std::string> wait_for(const std::string& prefix, std::chrono::milliseconds timeout);
+    std::optional<std::string> wait_for(const std::string& prefix,
+                                        std::chrono::milliseconds timeout);
 
     // Writes one line to the program's standard input.
     bool send_line(const std::string& line);

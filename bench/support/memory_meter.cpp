@@ -42,8 +42,8 @@ PageKind kind_of(const std::string& path) {
         path.starts_with("[anon:")) {
         return PageKind::Anonymous;
     }
-    if (path.starts_with("/memfd:") || path.starts_with("/dev/shm/") ||
-        path.starts_with("/SYSV") || path.ends_with("(deleted)") || path.starts_with("/dev/")) {
+    if (path.starts_with("/memfd:") || path.starts_with("/dev/shm/") || path.starts_with("/SYSV") ||
+        path.ends_with("(deleted)") || path.starts_with("/dev/")) {
         return PageKind::SharedMemory;
     }
     if (path.starts_with("[")) {

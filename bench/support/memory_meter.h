@@ -49,6 +49,8 @@ struct GroupMemory {
 // frame number of zero for a present page means the caller lacks the privilege, which fails.
 Result<GroupMemory> measure_memory(const std::vector<ProcessInfo>& processes);
 
-inline double to_mib(uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+inline double to_mib(uint64_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 }  // namespace vessaro::bench

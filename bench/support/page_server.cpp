@@ -22,9 +22,12 @@ constexpr unsigned char kFavicon[] = {
 
 std::string page_html(std::string_view number) {
     const std::string title = "Static page " + std::string(number);
-    return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+    return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           title +
            "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/favicon.png\">\n</head>\n"
-           "<body>\n<h1>" + title + "</h1>\n<p>A static page: no script, no timers, nothing "
+           "<body>\n<h1>" +
+           title +
+           "</h1>\n<p>A static page: no script, no timers, nothing "
            "that moves. A tab showing it should cost nothing while it sits idle.</p>\n"
            "</body>\n</html>\n";
 }
@@ -93,7 +96,9 @@ PageServer::~PageServer() {
     g_main_context_unref(m_impl->context);
 }
 
-bool PageServer::is_listening() const { return m_impl->port != 0; }
+bool PageServer::is_listening() const {
+    return m_impl->port != 0;
+}
 
 std::string PageServer::page_url(int number) const {
     return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/page/" + std::to_string(number);

@@ -18,9 +18,11 @@ void print_header(const std::string& title) {
                 "max");
 }
 
-void print_row(const std::string& label, const Summary& summary, int decimals, const std::string& unit) {
+void print_row(const std::string& label, const Summary& summary, int decimals,
+               const std::string& unit) {
     std::printf("  %s%s%s%s %s\n", label_column(label, kLabelWidth).c_str(),
-                column(summary.median, decimals, 10).c_str(), column(summary.min, decimals, 10).c_str(),
+                column(summary.median, decimals, 10).c_str(),
+                column(summary.min, decimals, 10).c_str(),
                 column(summary.max, decimals, 10).c_str(), unit.c_str());
 }
 

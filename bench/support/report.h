@@ -14,7 +14,8 @@ inline constexpr int kLabelWidth = 48;
 
 // The heading over rows of print_row(): `title` and the column names.
 void print_header(const std::string& title);
-void print_row(const std::string& label, const Summary& summary, int decimals, const std::string& unit);
+void print_row(const std::string& label, const Summary& summary, int decimals,
+               const std::string& unit);
 
 // The group's unique pages by kind, then each process's RSS, PSS and the pages no other
 // process of the group maps.

@@ -14,8 +14,8 @@ Summary summarize(std::vector<double> samples) {
     }
     std::sort(samples.begin(), samples.end());
     const size_t middle = samples.size() / 2;
-    summary.median = samples.size() % 2 == 1 ? samples[middle]
-                                             : (samples[middle - 1] + samples[middle]) / 2;
+    summary.median =
+        samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2;
     summary.min = samples.front();
     summary.max = samples.back();
     return summary;
@@ -42,8 +42,9 @@ std::string column(const std::string& text, int width) {
 
 std::string label_column(const std::string& text, int width) {
     // Continuation bytes of UTF-8 sequences take no column of their own.
-    const auto characters = static_cast<size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto characters = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
     return characters >= static_cast<size_t>(width)
                ? text
                : text + std::string(static_cast<size_t>(width) - characters, ' ');

@@ -104,7 +104,8 @@ bool wait_for_pages(LaunchedProgram& program, std::set<std::string> urls) {
     return true;
 }
 
-Result<Sample> measure_launch(const Target& target, const Options& options, const PageServer& pages) {
+Result<Sample> measure_launch(const Target& target, const Options& options,
+                              const PageServer& pages) {
     auto launched = LaunchedProgram::start(target.argv);
     if (!launched) {
         return Error{launched.error()};
@@ -140,8 +141,9 @@ Result<Sample> measure_launch(const Target& target, const Options& options, cons
     if (!wait_for_pages(program, rest)) {
         return failed("not every tab loaded");
     }
-    sample.settling_cpu = measure_cpu(program.pid(), getpid(),
-                                      std::chrono::milliseconds(static_cast<long>(options.settle_seconds * 1000)));
+    sample.settling_cpu =
+        measure_cpu(program.pid(), getpid(),
+                    std::chrono::milliseconds(static_cast<long>(options.settle_seconds * 1000)));
     auto all = measure_memory(process_tree(program.pid(), getpid()));
     if (!all) {
         return failed(all.error());
@@ -178,8 +180,9 @@ void print_cpu_breakdown(const std::string& window, const std::vector<Target>& t
         for (const Sample& sample : runs) {
             sorted.push_back(&sample);
         }
-        std::sort(sorted.begin(), sorted.end(),
-                  [&pick](const Sample* a, const Sample* b) { return pick(*a).seconds < pick(*b).seconds; });
+        std::sort(sorted.begin(), sorted.end(), [&pick](const Sample* a, const Sample* b) {
+            return pick(*a).seconds < pick(*b).seconds;
+        });
         const CpuUse& use = pick(*sorted[sorted.size() / 2]);
         std::printf("  %s: %.2f:", target.name.c_str(), use.seconds);
         for (const ProcessCpu& process : use.processes) {
@@ -195,8 +198,9 @@ void print_cpu_breakdown(const std::string& window, const std::vector<Target>& t
 int run(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: vessaro-bench-tabs [--runs=N] [--tabs=N≥2] [--settle=SECONDS] "
-                             "[--idle=SECONDS] [--gpu=never,always]\n");
+        std::fprintf(stderr,
+                     "usage: vessaro-bench-tabs [--runs=N] [--tabs=N≥2] [--settle=SECONDS] "
+                     "[--idle=SECONDS] [--gpu=never,always]\n");
         return 2;
     }
     become_subreaper();
@@ -205,18 +209,22 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "the loopback page server cannot listen\n");
         return 1;
     }
-    const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path here =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::string probe = (here / "vessaro-bench-probe").string();
     const std::string floor = (here / "vessaro-bench-floor").string();
     const std::string tabs = std::to_string(options.tabs);
 
-    std::printf("Tabs: %d runs of each program per GPU policy, interleaved; static pages (title, "
-                "favicon, no script) from a loopback server; memory sampled %.0f s after the "
-                "pages loaded (CPU time measured meanwhile), then CPU time over %.0f s of idleness.\n",
-                options.runs, options.settle_seconds, options.idle_seconds);
-    std::printf("Floor: a bare GtkWindow holding one WebKitWebView per page, all in one web "
-                "context, the newest shown and the others parked off-screen; no chrome page.\n");
-    std::printf("Machine: %ld CPUs online, shared; Xvfb, no GPU.\n\n", sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf(
+        "Tabs: %d runs of each program per GPU policy, interleaved; static pages (title, "
+        "favicon, no script) from a loopback server; memory sampled %.0f s after the "
+        "pages loaded (CPU time measured meanwhile), then CPU time over %.0f s of idleness.\n",
+        options.runs, options.settle_seconds, options.idle_seconds);
+    std::printf(
+        "Floor: a bare GtkWindow holding one WebKitWebView per page, all in one web "
+        "context, the newest shown and the others parked off-screen; no chrome page.\n");
+    std::printf("Machine: %ld CPUs online, shared; Xvfb, no GPU.\n\n",
+                sysconf(_SC_NPROCESSORS_ONLN));
     bool failed = false;
 
     for (const std::string& gpu : options.gpu_policies) {
@@ -236,7 +244,8 @@ int run(int argc, char** argv) {
                 }
                 samples[target.name].push_back(std::move(*sample));
             }
-            std::fprintf(stderr, "gpu %s: round %d of %d done\n", gpu.c_str(), round + 1, options.runs);
+            std::fprintf(stderr, "gpu %s: round %d of %d done\n", gpu.c_str(), round + 1,
+                         options.runs);
         }
 
         print_header("GPU policy \"" + gpu + "\"");
@@ -244,46 +253,63 @@ int run(int argc, char** argv) {
                                  const std::string& unit) {
             std::printf(" %s\n", title.c_str());
             for (const Target& target : targets) {
-                print_row(target.name, summarize_samples(samples[target.name], pick), decimals, unit);
+                print_row(target.name, summarize_samples(samples[target.name], pick), decimals,
+                          unit);
             }
         };
-        section("memory with 1 tab, unique pages of all processes",
-                [](const Sample& s) { return to_mib(s.one_tab.unique_bytes); }, 1, "MiB");
-        section("  for comparison: sum of RSS",
-                [](const Sample& s) { return to_mib(s.one_tab.rss_sum_bytes); }, 1, "MiB");
-        section("  for comparison: sum of PSS",
-                [](const Sample& s) { return to_mib(s.one_tab.pss_sum_bytes); }, 1, "MiB");
-        section("memory with " + tabs + " tabs, unique pages of all processes",
-                [](const Sample& s) { return to_mib(s.all_tabs.unique_bytes); }, 1, "MiB");
-        section("  for comparison: sum of RSS",
-                [](const Sample& s) { return to_mib(s.all_tabs.rss_sum_bytes); }, 1, "MiB");
-        section("  for comparison: sum of PSS",
-                [](const Sample& s) { return to_mib(s.all_tabs.pss_sum_bytes); }, 1, "MiB");
-        section("  swapped out (unique slots)",
-                [](const Sample& s) { return to_mib(s.all_tabs.unique_swapped_bytes); }, 1, "MiB");
+        section(
+            "memory with 1 tab, unique pages of all processes",
+            [](const Sample& s) { return to_mib(s.one_tab.unique_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of RSS",
+            [](const Sample& s) { return to_mib(s.one_tab.rss_sum_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of PSS",
+            [](const Sample& s) { return to_mib(s.one_tab.pss_sum_bytes); }, 1, "MiB");
+        section(
+            "memory with " + tabs + " tabs, unique pages of all processes",
+            [](const Sample& s) { return to_mib(s.all_tabs.unique_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of RSS",
+            [](const Sample& s) { return to_mib(s.all_tabs.rss_sum_bytes); }, 1, "MiB");
+        section(
+            "  for comparison: sum of PSS",
+            [](const Sample& s) { return to_mib(s.all_tabs.pss_sum_bytes); }, 1, "MiB");
+        section(
+            "  swapped out (unique slots)",
+            [](const Sample& s) { return to_mib(s.all_tabs.unique_swapped_bytes); }, 1, "MiB");
         const double extra_tabs = options.tabs - 1;
-        section("each tab after the first (unique pages)",
-                [extra_tabs](const Sample& s) {
-                    return (to_mib(s.all_tabs.unique_bytes) - to_mib(s.one_tab.unique_bytes)) / extra_tabs;
-                },
-                1, "MiB");
-        section("CPU time of all processes, the " +
-                    std::to_string(static_cast<int>(options.settle_seconds)) + " s after " + tabs +
-                    " tabs loaded",
-                [](const Sample& s) { return s.settling_cpu.seconds; }, 2, "s");
-        section("CPU time of all processes, " + std::to_string(static_cast<int>(options.idle_seconds)) +
-                    " s idle with " + tabs + " tabs",
-                [](const Sample& s) { return s.idle_cpu.seconds; }, 2, "s");
-        section("  as a share of one CPU",
-                [&options](const Sample& s) { return 100 * s.idle_cpu.seconds / options.idle_seconds; },
-                2, "%");
-        section("processes with 1 tab",
-                [](const Sample& s) { return static_cast<double>(s.one_tab.processes.size()); }, 0, "");
-        section("processes with " + tabs + " tabs",
-                [](const Sample& s) { return static_cast<double>(s.all_tabs.processes.size()); }, 0, "");
+        section(
+            "each tab after the first (unique pages)",
+            [extra_tabs](const Sample& s) {
+                return (to_mib(s.all_tabs.unique_bytes) - to_mib(s.one_tab.unique_bytes)) /
+                       extra_tabs;
+            },
+            1, "MiB");
+        section(
+            "CPU time of all processes, the " +
+                std::to_string(static_cast<int>(options.settle_seconds)) + " s after " + tabs +
+                " tabs loaded",
+            [](const Sample& s) { return s.settling_cpu.seconds; }, 2, "s");
+        section(
+            "CPU time of all processes, " + std::to_string(static_cast<int>(options.idle_seconds)) +
+                " s idle with " + tabs + " tabs",
+            [](const Sample& s) { return s.idle_cpu.seconds; }, 2, "s");
+        section(
+            "  as a share of one CPU",
+            [&options](const Sample& s) { return 100 * s.idle_cpu.seconds / options.idle_seconds; },
+            2, "%");
+        section(
+            "processes with 1 tab",
+            [](const Sample& s) { return static_cast<double>(s.one_tab.processes.size()); }, 0, "");
+        section(
+            "processes with " + tabs + " tabs",
+            [](const Sample& s) { return static_cast<double>(s.all_tabs.processes.size()); }, 0,
+            "");
 
-        std::printf("\n Where the memory goes with %s tabs (the launch with the median unique size):\n",
-                    tabs.c_str());
+        std::printf(
+            "\n Where the memory goes with %s tabs (the launch with the median unique size):\n",
+            tabs.c_str());
         for (const Target& target : targets) {
             const auto& runs = samples[target.name];
             if (runs.empty()) {
@@ -298,8 +324,10 @@ int run(int argc, char** argv) {
             });
             print_breakdown(target.name, sorted[sorted.size() / 2]->all_tabs);
         }
-        print_cpu_breakdown("settling", targets, samples, [](const Sample& s) -> const CpuUse& { return s.settling_cpu; });
-        print_cpu_breakdown("idle", targets, samples, [](const Sample& s) -> const CpuUse& { return s.idle_cpu; });
+        print_cpu_breakdown("settling", targets, samples,
+                            [](const Sample& s) -> const CpuUse& { return s.settling_cpu; });
+        print_cpu_breakdown("idle", targets, samples,
+                            [](const Sample& s) -> const CpuUse& { return s.idle_cpu; });
         std::printf("\n");
         std::fflush(stdout);
     }
@@ -310,4 +338,6 @@ int run(int argc, char** argv) {
 
 }  // namespace vessaro::bench
 
-int main(int argc, char** argv) { return vessaro::bench::run(argc, argv); }
+int main(int argc, char** argv) {
+    return vessaro::bench::run(argc, argv);
+}

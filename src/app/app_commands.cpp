@@ -14,8 +14,8 @@ Result<Json> telemetry_record(shell::Shell&, std::string kind, Json data) {
 }
 
 Result<Json> telemetry_peek(shell::Shell&, uint64_t limit) {
-    const auto capped = static_cast<size_t>(
-        std::min<uint64_t>(limit, std::numeric_limits<size_t>::max()));
+    const auto capped =
+        static_cast<size_t>(std::min<uint64_t>(limit, std::numeric_limits<size_t>::max()));
     return Json(journal().telemetry_peek(capped));
 }
 

@@ -61,10 +61,10 @@ inline const Json* member(const Json& args, std::string_view key) {
 
 // Commands without arguments use neither the name, the keys nor the arguments.
 template <typename... Wire, size_t... I, typename Handler>
-Result<Json> convert_and_call([[maybe_unused]] std::string_view name,
-                              [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys,
-                              shell::Shell& shell, [[maybe_unused]] const Json& args, Handler handler,
-                              std::index_sequence<I...>) {
+Result<Json> convert_and_call(
+    [[maybe_unused]] std::string_view name,
+    [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys, shell::Shell& shell,
+    [[maybe_unused]] const Json& args, Handler handler, std::index_sequence<I...>) {
     std::tuple<std::optional<typename Wire::Value>...> values;
     std::optional<Error> refused;
     // Left to right, stopping at the first argument that is missing or of the wrong type.

@@ -168,8 +168,7 @@ Result<Bounds::Value> Bounds::from(const Json* value) {
     if (!value) {
         return Error{kMissing};
     }
-    constexpr const char* kExpected =
-        "an object {x, y, width, height} or an array of four numbers";
+    constexpr const char* kExpected = "an object {x, y, width, height} or an array of four numbers";
     shell::Rect bounds;
     double* fields[] = {&bounds.x, &bounds.y, &bounds.width, &bounds.height};
     if (value->is_object()) {
@@ -207,8 +206,10 @@ Result<CursorScreen::Value> CursorScreen::from(const Json* value) {
     windows::CursorScreen cursor;
     for (auto [key, field] : {std::pair{"x", &cursor.x}, std::pair{"y", &cursor.y}}) {
         auto member = value->find(key);
-        if (member == value->end() || !member->is_number() || !std::isfinite(member->get<double>())) {
-            return Error{std::string("must be ") + kExpected + "; \"" + key + "\" is not a finite number"};
+        if (member == value->end() || !member->is_number() ||
+            !std::isfinite(member->get<double>())) {
+            return Error{std::string("must be ") + kExpected + "; \"" + key +
+                         "\" is not a finite number"};
         }
         *field = member->get<double>();
     }
@@ -231,13 +232,15 @@ Result<CtxMenuItems::Value> CtxMenuItems::from(const Json* value) {
             return Error{where + " must be an object, not " + kind_of(entry)};
         }
         windows::CtxMenuItem item;
-        for (auto [key, flag] : {std::pair{"separator", &item.separator}, std::pair{"checked", &item.checked}}) {
+        for (auto [key, flag] :
+             {std::pair{"separator", &item.separator}, std::pair{"checked", &item.checked}}) {
             auto member = entry.find(key);
             if (member == entry.end()) {
                 continue;
             }
             if (!member->is_boolean()) {
-                return Error{where + ": \"" + key + "\" must be true or false, not " + kind_of(*member)};
+                return Error{where + ": \"" + key + "\" must be true or false, not " +
+                             kind_of(*member)};
             }
             *flag = member->get<bool>();
         }
@@ -248,7 +251,8 @@ Result<CtxMenuItems::Value> CtxMenuItems::from(const Json* value) {
                     return Error{where + ": \"" + key + "\" is missing"};
                 }
                 if (!member->is_string()) {
-                    return Error{where + ": \"" + key + "\" must be a string, not " + kind_of(*member)};
+                    return Error{where + ": \"" + key + "\" must be a string, not " +
+                                 kind_of(*member)};
                 }
                 *text = member->get<std::string>();
             }

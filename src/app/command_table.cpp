@@ -21,6 +21,8 @@ const std::vector<CommandSpec>& command_table() {
     using namespace wire;
     namespace app = commands;
     namespace win = windows;
+    // One line per command: its name, its result type, its handler and its arguments in order.
+    // clang-format off
     static const std::vector<CommandSpec> table = {
         // Tabs.
         command("create_tab", "null", tabs::create_tab, arg<Text>("chrome"), arg<Text>("id"), arg<Text>("url"), arg<Bounds>("bounds"), arg<Flag>("incognito")),
@@ -69,6 +71,7 @@ const std::vector<CommandSpec>& command_table() {
         command("store_get", "string | null", app::store_get, arg<Text>("key")),
         command("store_set", "null", app::store_set, arg<Text>("key"), arg<Text>("value")),
     };
+    // clang-format on
     return table;
 }
 

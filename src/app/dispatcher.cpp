@@ -17,8 +17,8 @@ const CommandSpec* find_command(std::string_view name) {
     return found == table.end() ? nullptr : &*found;
 }
 
-void run_and_answer(const CommandSpec& spec, shell::Shell& shell, const shell::CommandRequest& request,
-                    shell::CommandReply& reply) {
+void run_and_answer(const CommandSpec& spec, shell::Shell& shell,
+                    const shell::CommandRequest& request, shell::CommandReply& reply) {
     Result<Json> result = Error{""};
     // Handlers report failures as values; this only keeps a fault in one of them from taking
     // the delivery thread down.

@@ -13,6 +13,8 @@ bool is_chrome_label(std::string_view label) {
            label.starts_with("menu-") || label.starts_with("tool-");
 }
 
-bool is_tool_panel_label(std::string_view label) { return windows::is_tool_panel_label(label); }
+bool is_tool_panel_label(std::string_view label) {
+    return windows::is_tool_panel_label(label);
+}
 
 }  // namespace vessaro::app

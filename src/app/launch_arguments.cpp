@@ -44,7 +44,8 @@ void seed_main_window(shell::WindowSpec& main_window, std::vector<std::string>& 
                       const std::string& cwd) {
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (auto address = address_from_argument(*it, cwd)) {
-            main_window.init_script = windows::tearoff_seed_statement(*address, std::nullopt, false);
+            main_window.init_script =
+                windows::tearoff_seed_statement(*address, std::nullopt, false);
             args.erase(it);
             return;
         }

@@ -16,10 +16,12 @@ shell::MenuItem own(const char* id, const char* title, const char* accelerator) 
     return {Kind::Own, id, title, accelerator};
 }
 
-shell::MenuItem standard(Kind kind) { return {kind, "", "", ""}; }
+shell::MenuItem standard(Kind kind) {
+    return {kind, "", "", ""};
+}
 
 constexpr std::array<std::string_view, 13> kActionIds = {
-    "new_tab", "new_incognito_window", "close_tab", "print",    "find",     "back",     "forward",
+    "new_tab", "new_incognito_window", "close_tab",     "print",   "find",     "back",    "forward",
     "reload",  "hard_reload",          "focus_address", "inspect", "prev_tab", "next_tab"};
 
 constexpr std::array<std::string_view, 2> kChromeFocusActions = {"new_tab", "focus_address"};
@@ -39,8 +41,7 @@ std::vector<shell::Submenu> build_menu() {
           standard(Kind::Cut), standard(Kind::Copy), standard(Kind::Paste),
           standard(Kind::SelectAll), standard(Kind::Separator),
           own("find", "Find", "CmdOrCtrl+F")}},
-        {"History",
-         {own("back", "Back", "CmdOrCtrl+["), own("forward", "Forward", "CmdOrCtrl+]")}},
+        {"History", {own("back", "Back", "CmdOrCtrl+["), own("forward", "Forward", "CmdOrCtrl+]")}},
         {"View",
          {own("reload", "Reload", "CmdOrCtrl+R"),
           own("hard_reload", "Force Reload", "CmdOrCtrl+Shift+R"), standard(Kind::Separator),
@@ -65,7 +66,8 @@ void on_menu_action(shell::Shell& shell, const std::string& id) {
     }
     // These answer by putting the caret into the chrome (the address field);
     // when a page has the keyboard focus, the chrome has to take it first.
-    if (std::find(kChromeFocusActions.begin(), kChromeFocusActions.end(), id) != kChromeFocusActions.end()) {
+    if (std::find(kChromeFocusActions.begin(), kChromeFocusActions.end(), id) !=
+        kChromeFocusActions.end()) {
         shell.focus_chrome(target);
     }
     shell.emit_to(target, "menu://action", id);

@@ -42,8 +42,8 @@ struct AppContext {
 AppContext build_context() {
     vessaro_chrome_assets_register_resource();
     vessaro_page_scripts_register_resource();
-    if (!g_resources_get_info("/com/vessaro/browser/chrome/index.html", G_RESOURCE_LOOKUP_FLAGS_NONE,
-                              nullptr, nullptr, nullptr)) {
+    if (!g_resources_get_info("/com/vessaro/browser/chrome/index.html",
+                              G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr)) {
         throw std::runtime_error("the built-in chrome assets are missing index.html");
     }
     AppContext context;

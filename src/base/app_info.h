@@ -8,7 +8,8 @@ namespace vessaro {
 inline constexpr std::string_view kProductName = "Vessaro";
 inline constexpr std::string_view kAppId = "com.vessaro.browser";
 inline constexpr std::string_view kVersion = "0.0.9";
-inline constexpr std::string_view kPackageDescription = "Vessaro Browser — native Linux shell (GTK and WebKitGTK)";
+inline constexpr std::string_view kPackageDescription =
+    "Vessaro Browser — native Linux shell (GTK and WebKitGTK)";
 
 // The processor architecture the program was built for, as recorded in diagnostics.
 #if defined(__x86_64__)

@@ -21,8 +21,12 @@ Config& current() {
 
 }  // namespace
 
-const Config& config() { return current(); }
+const Config& config() {
+    return current();
+}
 
-void set_config(Config config) { current() = std::move(config); }
+void set_config(Config config) {
+    current() = std::move(config);
+}
 
 }  // namespace vessaro

@@ -23,11 +23,10 @@ struct Config {
     // their subdomains) present the engine's own user agent, because the sites tune their
     // players to the browser they are told about.
     std::vector<std::string> streaming_sites = {
-        "youtube.com",     "netflix.com",     "twitch.tv",      "vimeo.com",
-        "hulu.com",        "disneyplus.com",  "primevideo.com", "max.com",
-        "dailymotion.com", "crunchyroll.com", "peacocktv.com",  "paramountplus.com",
-        "tubitv.com",      "pluto.tv",        "cnn.com",        "bbc.co.uk",
-        "nbcnews.com",
+        "youtube.com",    "netflix.com",       "twitch.tv",  "vimeo.com",       "hulu.com",
+        "disneyplus.com", "primevideo.com",    "max.com",    "dailymotion.com", "crunchyroll.com",
+        "peacocktv.com",  "paramountplus.com", "tubitv.com", "pluto.tv",        "cnn.com",
+        "bbc.co.uk",      "nbcnews.com",
     };
     // Google's online document editor and file-storage hosts. They also get the engine's own
     // user agent, and their caches are cleared once after the user-agent change.

@@ -11,7 +11,9 @@ namespace vessaro {
 
 namespace {
 
-Error system_error() { return Error{std::strerror(errno)}; }
+Error system_error() {
+    return Error{std::strerror(errno)};
+}
 
 // Writes all of `content`, retrying short writes and interruptions.
 bool write_all(int fd, std::string_view content) {

@@ -23,18 +23,18 @@ void watch(shell::Shell& shell, const std::string& id, uint64_t generation, std:
         if (!shell.has_web_view(label)) {
             return;
         }
-        shell.evaluate_script(label, probe,
-                              [&shell, id, generation](Result<std::optional<std::string>> answer) {
-                                  // A probe that was under way when the watch ended is ignored.
-                                  if (page_dismiss_gen.load() != generation || !answer || !*answer) {
-                                      return;
-                                  }
-                                  if (parse_click_count(**answer) != 0) {
-                                      Json payload = Json::object();
-                                      payload["tabId"] = id;
-                                      tabs::emit_to_owner(shell, id, "tab://page-click", std::move(payload));
-                                  }
-                              });
+        shell.evaluate_script(
+            label, probe, [&shell, id, generation](Result<std::optional<std::string>> answer) {
+                // A probe that was under way when the watch ended is ignored.
+                if (page_dismiss_gen.load() != generation || !answer || !*answer) {
+                    return;
+                }
+                if (parse_click_count(**answer) != 0) {
+                    Json payload = Json::object();
+                    payload["tabId"] = id;
+                    tabs::emit_to_owner(shell, id, "tab://page-click", std::move(payload));
+                }
+            });
     }
 }
 

@@ -11,10 +11,10 @@ std::string finished_script(shell::Shell& shell) {
 }
 
 std::string poll_script(shell::Shell& shell) {
-    return tabs::call_expression(shell.page_script(kPollScript),
-                                 {std::string(shell.page_script(kFaviconScript)),
-                                  std::string(shell.page_script(kIdentityScript)),
-                                  tabs::trusted_host_function(shell)});
+    return tabs::call_expression(
+        shell.page_script(kPollScript),
+        {std::string(shell.page_script(kFaviconScript)),
+         std::string(shell.page_script(kIdentityScript)), tabs::trusted_host_function(shell)});
 }
 
 std::string dismiss_probe_script(shell::Shell& shell) {

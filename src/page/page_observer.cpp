@@ -67,8 +67,8 @@ void handle_poll_answer(shell::Shell& shell, tabs::TabState& tab, PollerState& p
     }
 }
 
-void run_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab, uint64_t generation,
-                std::stop_token stop) {
+void run_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+                uint64_t generation, std::stop_token stop) {
     auto poller = std::make_shared<PollerState>();
     const std::string label = tabs::tab_label(tab->id());
     const std::string script = poll_script(shell);
@@ -131,22 +131,21 @@ public:
         const uint64_t generation = tab->generation.load();
         const bool trusted = url_is_trusted(url);
         shell::Shell* sh = &shell;
-        shell.evaluate_script(
-            tabs::tab_label(tab->id()), finished_script(shell),
-            [sh, tab, generation, trusted](ScriptAnswer answer) {
-                if (!answer || tab->generation.load() != generation) {
-                    return;
-                }
-                const PageReport report = parse_page_report(*answer);
-                ready_step(*sh, *tab, report.title, report.favicon);
-                if (report.icon_declared) {
-                    tab->icon_declared = true;
-                }
-                // An identity from a page whose URL is not trusted is dropped.
-                if (trusted && report.identity) {
-                    identity_step(*sh, *tab, *report.identity);
-                }
-            });
+        shell.evaluate_script(tabs::tab_label(tab->id()), finished_script(shell),
+                              [sh, tab, generation, trusted](ScriptAnswer answer) {
+                                  if (!answer || tab->generation.load() != generation) {
+                                      return;
+                                  }
+                                  const PageReport report = parse_page_report(*answer);
+                                  ready_step(*sh, *tab, report.title, report.favicon);
+                                  if (report.icon_declared) {
+                                      tab->icon_declared = true;
+                                  }
+                                  // An identity from a page whose URL is not trusted is dropped.
+                                  if (trusted && report.identity) {
+                                      identity_step(*sh, *tab, *report.identity);
+                                  }
+                              });
     }
 
     void load_failed(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
@@ -155,20 +154,24 @@ public:
         // follows is not reported as "ready" over the error.
         tab->navigation_failed = true;
         ++tab->generation;
-        tabs::emit_to_owner(shell, tab->id(), "tab://lifecycle", error_payload(tab->id(), url, error));
+        tabs::emit_to_owner(shell, tab->id(), "tab://lifecycle",
+                            error_payload(tab->id(), url, error));
     }
 };
 
 }  // namespace
 
-void install_page_observation() { tabs::set_tab_observer(std::make_shared<PageObserver>()); }
+void install_page_observation() {
+    tabs::set_tab_observer(std::make_shared<PageObserver>());
+}
 
 bool ready_step(shell::Shell& shell, tabs::TabState& tab, const std::optional<std::string>& title,
                 const std::optional<std::string>& favicon) {
     if (!tab.replace_ready_key(ready_key(title, favicon))) {
         return false;
     }
-    tabs::emit_to_owner(shell, tab.id(), "tab://lifecycle", ready_payload(tab.id(), title, favicon));
+    tabs::emit_to_owner(shell, tab.id(), "tab://lifecycle",
+                        ready_payload(tab.id(), title, favicon));
     return true;
 }
 
@@ -178,7 +181,8 @@ void identity_step(shell::Shell& shell, tabs::TabState& tab, const Json& identit
     }
 }
 
-void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab, uint64_t generation) {
+void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+                  uint64_t generation) {
     shell.start_worker([&shell, tab, generation](std::stop_token stop) {
         run_poller(shell, tab, generation, std::move(stop));
     });

@@ -29,6 +29,7 @@ bool ready_step(shell::Shell& shell, tabs::TabState& tab, const std::optional<st
 void identity_step(shell::Shell& shell, tabs::TabState& tab, const Json& identity);
 
 // Starts a poller thread for the tab and the navigation generation.
-void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab, uint64_t generation);
+void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+                  uint64_t generation);
 
 }  // namespace vessaro::page

@@ -148,7 +148,8 @@ std::optional<Json> rebuild_identity(const Json& value) {
     return identity;
 }
 
-std::string ready_key(const std::optional<std::string>& title, const std::optional<std::string>& favicon) {
+std::string ready_key(const std::optional<std::string>& title,
+                      const std::optional<std::string>& favicon) {
     std::string key = title.value_or("");
     key.push_back('\0');
     key += favicon.value_or("");

@@ -49,7 +49,8 @@ bool is_blank(std::string_view text);
 std::optional<Json> rebuild_identity(const Json& value);
 
 // The ready key: title, U+0000, favicon.
-std::string ready_key(const std::optional<std::string>& title, const std::optional<std::string>& favicon);
+std::string ready_key(const std::optional<std::string>& title,
+                      const std::optional<std::string>& favicon);
 
 // "tab://lifecycle" payloads, members in order and absent ones omitted.
 Json loading_payload(const std::string& tab_id, const std::string& url);

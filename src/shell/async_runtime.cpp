@@ -8,7 +8,9 @@ AsyncRuntime::AsyncRuntime(unsigned workers) {
     }
 }
 
-AsyncRuntime::~AsyncRuntime() { shut_down(); }
+AsyncRuntime::~AsyncRuntime() {
+    shut_down();
+}
 
 void AsyncRuntime::spawn(std::function<void()> task) {
     {

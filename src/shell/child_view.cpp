@@ -29,9 +29,9 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
 
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     for (const auto& script : s.init_scripts) {
-        WebKitUserScript* user_script = webkit_user_script_new(
-            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
@@ -39,8 +39,8 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     if (!s.user_agent.empty()) {
         webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
     }
-    WebKitWebContext* context = s.is_private ? shell.contexts().private_tabs()
-                                             : shell.contexts().tabs(s.data_store_id);
+    WebKitWebContext* context =
+        s.is_private ? shell.contexts().private_tabs() : shell.contexts().tabs(s.data_store_id);
     view->m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                     "user-content-manager", content.get(),
                                                     "settings", settings.get(), nullptr));
@@ -96,7 +96,9 @@ void ChildView::fill_layer() {
     place(Rect{0, 0, static_cast<double>(area.width), static_cast<double>(area.height)});
 }
 
-void ChildView::close() { gtk_widget_destroy(GTK_WIDGET(m_web_view)); }
+void ChildView::close() {
+    gtk_widget_destroy(GTK_WIDGET(m_web_view));
+}
 
 void ChildView::find(const FindRequest& request, std::function<void(bool)> on_done) {
     m_find_done = std::move(on_done);
@@ -166,13 +168,15 @@ void ChildView::on_destroy(GtkWidget*, gpointer self) {
     // object, no longer a widget on screen, for a moment longer avoids that.
     g_object_ref(view->m_web_view);
     g_timeout_add_seconds(
-        1, +[](gpointer web_view) -> gboolean {
+        1,
+        +[](gpointer web_view) -> gboolean {
             g_object_unref(web_view);
             return G_SOURCE_REMOVE;
         },
         view->m_web_view);
     g_signal_handlers_disconnect_by_data(view->m_web_view, view);
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view->m_web_view), view);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view->m_web_view),
+                                         view);
     g_signal_handlers_disconnect_by_data(view->m_layer, view);
     if (view->m_fill_source != 0) {
         g_source_remove(view->m_fill_source);
@@ -237,9 +241,10 @@ gboolean ChildView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
     auto* view = static_cast<ChildView*>(self);
     // A load that was stopped, replaced by a newer one or turned into a download is not a
     // failure the user needs to see.
-    const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
-    const bool interrupted = g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                             WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    const bool cancelled =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+    const bool interrupted = g_error_matches(
+        error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (!cancelled && !interrupted && view->m_spec.on_load_failed) {
         view->m_spec.on_load_failed(uri ? uri : "", error ? error->message : "");
     }

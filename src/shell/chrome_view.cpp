@@ -73,9 +73,9 @@ ChromeView::ChromeView(GtkShell& shell, std::string label, const std::string& pa
     }
     script += init_script;
     if (!script.empty()) {
-        WebKitUserScript* user_script = webkit_user_script_new(
-            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
@@ -87,9 +87,9 @@ ChromeView::ChromeView(GtkShell& shell, std::string label, const std::string& pa
     }
 
     auto settings = make_web_view_settings(WebViewRole::Chrome);
-    m_web_view = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", shell.contexts().chrome(), "user-content-manager",
-        content.get(), "settings", settings.get(), nullptr)));
+    m_web_view = WEBKIT_WEB_VIEW(g_object_ref_sink(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.contexts().chrome(),
+                     "user-content-manager", content.get(), "settings", settings.get(), nullptr)));
     if (transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(m_web_view, &clear);
@@ -100,9 +100,9 @@ ChromeView::ChromeView(GtkShell& shell, std::string label, const std::string& pa
     g_signal_connect(m_web_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_web_view, "create", G_CALLBACK(on_create), this);
     // The chrome draws its own menus; the engine's page menu would offer reload and inspect.
-    g_signal_connect(m_web_view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*,
-                                                                 GdkEvent*, WebKitHitTestResult*,
-                                                                 gpointer) { return TRUE; }),
+    g_signal_connect(m_web_view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) { return TRUE; }),
                      nullptr);
 
     const std::string url = chrome_page_url(page);
@@ -167,7 +167,8 @@ gboolean ChromeView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
             auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
             WebKitNavigationAction* action =
                 webkit_navigation_policy_decision_get_navigation_action(navigation);
-            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            const char* uri =
+                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             if (!uri || !is_chrome_content_url(uri)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;

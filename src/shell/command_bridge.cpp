@@ -52,7 +52,9 @@ CommandReply make_command_reply(std::function<void(Result<Json>)> deliver) {
     return CommandReply(std::move(state));
 }
 
-CommandBridge::~CommandBridge() { stop(); }
+CommandBridge::~CommandBridge() {
+    stop();
+}
 
 void CommandBridge::start(CommandHandler handler) {
     m_handler = std::move(handler);

@@ -9,7 +9,6 @@
 
 namespace vessaro::shell {
 
-
 // Hands every request from chrome web views to one handler on one delivery thread, in arrival
 // order. A handler blocks later requests until it returns; it may keep its reply and answer
 // later (from any thread).

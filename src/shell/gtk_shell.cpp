@@ -20,8 +20,8 @@ bool is_valid_label(const std::string& label) {
         return false;
     }
     for (const char c : label) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_' || c == '/' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '/' || c == ':';
         if (!ok) {
             return false;
         }
@@ -183,9 +183,9 @@ void GtkShell::window_destroyed(const std::string& label) {
     if (m_quitting) {
         return;
     }
-    const bool any_top_level = std::any_of(m_windows.begin(), m_windows.end(), [](const auto& entry) {
-        return !entry.second->attached_to().has_value();
-    });
+    const bool any_top_level =
+        std::any_of(m_windows.begin(), m_windows.end(),
+                    [](const auto& entry) { return !entry.second->attached_to().has_value(); });
     if (!any_top_level) {
         quit();
     }
@@ -199,8 +199,9 @@ void GtkShell::child_view_destroyed(const std::string& label) {
     const bool was_private = view->is_private();
     m_child_views.erase(label);
     if (was_private) {
-        const bool any_private = std::any_of(m_child_views.begin(), m_child_views.end(),
-                                             [](const auto& entry) { return entry.second->is_private(); });
+        const bool any_private =
+            std::any_of(m_child_views.begin(), m_child_views.end(),
+                        [](const auto& entry) { return entry.second->is_private(); });
         m_contexts->release_private_tabs_if_unused(any_private);
     }
 }
@@ -296,9 +297,8 @@ void GtkShell::set_window_size(const std::string& label, Size size, Unit unit) {
         if (!host) {
             return;
         }
-        const double scale = unit == Unit::Physical
-                                 ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window()))
-                                 : 1.0;
+        const double scale =
+            unit == Unit::Physical ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window())) : 1.0;
         host->set_inner_size(window_extent(size.width / scale), window_extent(size.height / scale));
     });
 }
@@ -309,9 +309,8 @@ void GtkShell::set_window_position(const std::string& label, Point position, Uni
         if (!host || !std::isfinite(position.x) || !std::isfinite(position.y)) {
             return;
         }
-        const double scale = unit == Unit::Physical
-                                 ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window()))
-                                 : 1.0;
+        const double scale =
+            unit == Unit::Physical ? gtk_widget_get_scale_factor(GTK_WIDGET(host->window())) : 1.0;
         gtk_window_move(host->window(), screen_coordinate(position.x / scale),
                         screen_coordinate(position.y / scale));
     });
@@ -534,12 +533,11 @@ Result<std::optional<std::string>> script_value_to_json(JSCValue* value, GError*
 
 void GtkShell::evaluate_script(const std::string& label, std::string script,
                                ScriptCallback on_result) {
-    with_native_web_view(label, [script = std::move(script),
-                                 on_result = std::move(on_result)](WebKitWebView* web_view) mutable {
+    with_native_web_view(label, [script = std::move(script), on_result = std::move(on_result)](
+                                    WebKitWebView* web_view) mutable {
         auto* callback = new ScriptCallback(std::move(on_result));
         webkit_web_view_evaluate_javascript(
-            web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-            nullptr,
+            web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
             +[](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<ScriptCallback> done(static_cast<ScriptCallback*>(data));
                 GErrorPtr error;
@@ -553,8 +551,8 @@ void GtkShell::evaluate_script(const std::string& label, std::string script,
 
 void GtkShell::call_async_function(const std::string& label, std::string body,
                                    ScriptCallback on_result) {
-    with_native_web_view(label, [body = std::move(body),
-                                 on_result = std::move(on_result)](WebKitWebView* web_view) mutable {
+    with_native_web_view(label, [body = std::move(body), on_result = std::move(on_result)](
+                                    WebKitWebView* web_view) mutable {
         auto* callback = new ScriptCallback(std::move(on_result));
         webkit_web_view_call_async_javascript_function(
             web_view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr,
@@ -630,9 +628,13 @@ std::optional<Point> GtkShell::cursor_position() {
     }));
 }
 
-void GtkShell::post_to_main(std::function<void()> work) { MainThread::post(std::move(work)); }
+void GtkShell::post_to_main(std::function<void()> work) {
+    MainThread::post(std::move(work));
+}
 
-void GtkShell::spawn(std::function<void()> task) { m_runtime.spawn(std::move(task)); }
+void GtkShell::spawn(std::function<void()> task) {
+    m_runtime.spawn(std::move(task));
+}
 
 void GtkShell::quit() {
     MainThread::post([this] {

@@ -52,7 +52,8 @@ public:
     bool is_window_visible(const std::string& label) override;
 
     // Shell: web views.
-    Result<void> add_child_web_view(const std::string& window_label, ChildWebViewSpec spec) override;
+    Result<void> add_child_web_view(const std::string& window_label,
+                                    ChildWebViewSpec spec) override;
     bool has_web_view(const std::string& label) override;
     std::optional<std::string> web_view_url(const std::string& label) override;
     void navigate(const std::string& label, const std::string& url) override;
@@ -61,8 +62,9 @@ public:
     void set_web_view_bounds(const std::string& label, Rect bounds) override;
     void open_inspector(const std::string& label) override;
     void evaluate_script(const std::string& label, std::string script) override;
-    void evaluate_script(const std::string& label, std::string script,
-                         std::function<void(Result<std::optional<std::string>>)> on_result) override;
+    void evaluate_script(
+        const std::string& label, std::string script,
+        std::function<void(Result<std::optional<std::string>>)> on_result) override;
     void call_async_function(
         const std::string& label, std::string body,
         std::function<void(Result<std::optional<std::string>>)> on_result) override;
@@ -108,7 +110,8 @@ public:
     // A top-level window moved; the panels attached to it follow.
     void owner_moved(const std::string& label, int dx, int dy);
     // A message from a chrome web view's bridge script; `reply` answers it.
-    void bridge_message(ChromeView& view, const std::string& text, std::function<void(std::string)> reply);
+    void bridge_message(ChromeView& view, const std::string& text,
+                        std::function<void(std::string)> reply);
     void menu_activated(const std::string& id);
     // An entry of a context menu shown over `window` was chosen.
     void context_menu_activated(const std::string& window, const std::string& id);

@@ -49,9 +49,13 @@ bool MainThread::is_shut_down() {
     return queue().shut_down;
 }
 
-void MainThread::attach() { g_main_thread_id = std::this_thread::get_id(); }
+void MainThread::attach() {
+    g_main_thread_id = std::this_thread::get_id();
+}
 
-bool MainThread::is_current() { return g_main_thread_id.load() == std::this_thread::get_id(); }
+bool MainThread::is_current() {
+    return g_main_thread_id.load() == std::this_thread::get_id();
+}
 
 void MainThread::post(std::function<void()> work) {
     std::lock_guard lock(queue().mutex);

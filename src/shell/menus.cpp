@@ -23,9 +23,10 @@ std::string gtk_accelerator(const std::string& accelerator) {
         if (end == start && end + 1 == accelerator.size()) {
             end = std::string::npos;
         }
-        const std::string part = accelerator.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control" ||
-            part == "Cmd" || part == "Command") {
+        const std::string part =
+            accelerator.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" ||
+            part == "Control" || part == "Cmd" || part == "Command") {
             result += "<Primary>";
         } else if (part == "Shift") {
             result += "<Shift>";
@@ -165,10 +166,16 @@ void GtkShell::install_menu_bar() {
          +[](GSimpleAction*, GVariant* parameter, gpointer self) {
              static_cast<GtkShell*>(self)->menu_activated(g_variant_get_string(parameter, nullptr));
          },
-         "s", nullptr, nullptr, {}},
+         "s",
+         nullptr,
+         nullptr,
+         {}},
         {"quit",
          +[](GSimpleAction*, GVariant*, gpointer self) { static_cast<GtkShell*>(self)->quit(); },
-         nullptr, nullptr, nullptr, {}},
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
         {"about",
          +[](GSimpleAction*, GVariant*, gpointer self) {
              auto* shell = static_cast<GtkShell*>(self);
@@ -177,14 +184,20 @@ void GtkShell::install_menu_bar() {
                                    shell->m_setup.version.c_str(), "comments",
                                    shell->m_setup.description.c_str(), nullptr);
          },
-         nullptr, nullptr, nullptr, {}},
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
         {"minimize",
          +[](GSimpleAction*, GVariant*, gpointer self) {
              if (GtkWindow* window = focused_gtk_window(static_cast<GtkShell*>(self)->m_app)) {
                  gtk_window_iconify(window);
              }
          },
-         nullptr, nullptr, nullptr, {}},
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
         {"edit",
          +[](GSimpleAction*, GVariant* parameter, gpointer self) {
              // Editing commands act on whichever web view has the keyboard focus.
@@ -195,7 +208,10 @@ void GtkShell::install_menu_bar() {
                                                          g_variant_get_string(parameter, nullptr));
              }
          },
-         "s", nullptr, nullptr, {}},
+         "s",
+         nullptr,
+         nullptr,
+         {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(m_app), kEntries, G_N_ELEMENTS(kEntries), this);
 
@@ -292,8 +308,7 @@ Result<void> GtkShell::popup_context_menu(const std::string& window_label,
                     std::string id;
                 };
                 g_signal_connect_data(
-                    widget, "activate",
-                    G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                    widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
                         auto* choice = static_cast<Choice*>(data);
                         choice->shell->context_menu_activated(choice->window, choice->id);
                     }),
@@ -307,11 +322,13 @@ Result<void> GtkShell::popup_context_menu(const std::string& window_label,
         // The menu is destroyed once it closes, after the chosen item's activation has run.
         // The idle callback holds a reference, so a menu destroyed earlier is not freed under it.
         g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
-                             g_idle_add(+[](gpointer widget) {
-                                 gtk_widget_destroy(GTK_WIDGET(widget));
-                                 g_object_unref(widget);
-                                 return G_SOURCE_REMOVE;
-                             }, g_object_ref(shell));
+                             g_idle_add(
+                                 +[](gpointer widget) {
+                                     gtk_widget_destroy(GTK_WIDGET(widget));
+                                     g_object_unref(widget);
+                                     return G_SOURCE_REMOVE;
+                                 },
+                                 g_object_ref(shell));
                          }),
                          nullptr);
         gtk_widget_show_all(menu);

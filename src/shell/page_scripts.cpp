@@ -15,7 +15,8 @@ std::string_view page_script(std::string_view name) {
     auto found = loaded.find(name);
     if (found == loaded.end()) {
         const std::string path = "/com/vessaro/browser/page-scripts/" + std::string(name);
-        GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+        GBytes* bytes =
+            g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
         // Kept for the life of the program: callers hold views into it.
         found = loaded.emplace(std::string(name), bytes).first;
     }

@@ -89,8 +89,7 @@ void GtkShell::handle_shell_request(ChromeView& view, const std::string& name, c
             auto position = cursor_position();
             const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(host->window()));
             if (position) {
-                gtk_window_begin_move_drag(host->window(), 1,
-                                           static_cast<int>(position->x / scale),
+                gtk_window_begin_move_drag(host->window(), 1, static_cast<int>(position->x / scale),
                                            static_cast<int>(position->y / scale), GDK_CURRENT_TIME);
             }
         }
@@ -114,7 +113,8 @@ void GtkShell::handle_shell_request(ChromeView& view, const std::string& name, c
                 reply(updater->check());
             } else {
                 auto installed = updater->download_and_install();
-                reply(installed ? Result<Json>(Json(nullptr)) : Result<Json>(Error{installed.error()}));
+                reply(installed ? Result<Json>(Json(nullptr))
+                                : Result<Json>(Error{installed.error()}));
             }
         });
     } else if (name == "process.exit") {

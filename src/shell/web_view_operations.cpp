@@ -69,12 +69,12 @@ void GtkShell::allow_element_fullscreen(const std::string& label) {
 
 void GtkShell::find_in_page(const std::string& label, FindRequest request,
                             std::function<void(bool)> on_done) {
-    MainThread::post([this, label, request = std::move(request),
-                      on_done = std::move(on_done)]() mutable {
-        if (ChildView* view = find_child_view(label)) {
-            view->find(request, std::move(on_done));
-        }
-    });
+    MainThread::post(
+        [this, label, request = std::move(request), on_done = std::move(on_done)]() mutable {
+            if (ChildView* view = find_child_view(label)) {
+                view->find(request, std::move(on_done));
+            }
+        });
 }
 
 void GtkShell::print_page(const std::string& label) {
@@ -133,7 +133,9 @@ void GtkShell::open_uri_externally(const std::string& uri) {
     });
 }
 
-std::string_view GtkShell::page_script(std::string_view name) { return shell::page_script(name); }
+std::string_view GtkShell::page_script(std::string_view name) {
+    return shell::page_script(name);
+}
 
 void GtkShell::start_worker(std::function<void(std::stop_token)> body) {
     std::lock_guard lock(m_workers_mutex);
@@ -144,11 +146,12 @@ void GtkShell::start_worker(std::function<void(std::stop_token)> body) {
     m_workers.remove_if([](Worker& worker) { return worker.done->load(); });
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
-        m_workers.push_back(Worker{std::jthread([body = std::move(body), done](std::stop_token stop) {
-                                       body(stop);
-                                       *done = true;
-                                   }),
-                                   done});
+        m_workers.push_back(
+            Worker{std::jthread([body = std::move(body), done](std::stop_token stop) {
+                       body(stop);
+                       *done = true;
+                   }),
+                   done});
     } catch (const std::system_error&) {
         // No thread to spare: the loop does not run.
     }

@@ -31,8 +31,8 @@ WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
     m_resizable = spec.resizable;
     // A window the window manager does not manage is an override-redirect ("popup") window.
     const GtkWindowType type = m_managed ? GTK_WINDOW_TOPLEVEL : GTK_WINDOW_POPUP;
-    m_window = GTK_WINDOW(g_object_new(GTK_TYPE_APPLICATION_WINDOW, "application",
-                                       shell.gtk_app(), "type", type, nullptr));
+    m_window = GTK_WINDOW(g_object_new(GTK_TYPE_APPLICATION_WINDOW, "application", shell.gtk_app(),
+                                       "type", type, nullptr));
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(m_window), FALSE);
     gtk_window_set_title(m_window, spec.title.c_str());
     gtk_window_set_default_size(m_window, window_extent(spec.inner_size.width),
@@ -66,8 +66,8 @@ WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
                         screen_coordinate(spec.position->y / scale));
     }
 
-    m_chrome = std::make_unique<ChromeView>(shell, m_label, spec.page, spec.init_script,
-                                            spec.transparent);
+    m_chrome =
+        std::make_unique<ChromeView>(shell, m_label, spec.page, spec.init_script, spec.transparent);
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_chrome->web_view()));
     m_tab_layer = GTK_FIXED(gtk_fixed_new());

@@ -6,7 +6,8 @@
 
 namespace vessaro::tabs {
 
-std::string with_text(std::string text, std::string_view placeholder, std::string_view replacement) {
+std::string with_text(std::string text, std::string_view placeholder,
+                      std::string_view replacement) {
     if (placeholder.empty()) {
         return text;
     }
@@ -17,7 +18,8 @@ std::string with_text(std::string text, std::string_view placeholder, std::strin
     return text;
 }
 
-std::string with_string_value(std::string text, std::string_view placeholder, std::string_view value) {
+std::string with_string_value(std::string text, std::string_view placeholder,
+                              std::string_view value) {
     const std::string quoted = "\"" + std::string(placeholder) + "\"";
     return with_text(std::move(text), quoted, to_json_text(Json(std::string(value))));
 }
@@ -28,7 +30,8 @@ std::string tab_content_script(std::string_view script, std::string_view version
 
 std::string trusted_host_function(std::string_view script, std::string_view service_domain,
                                   bool trust_loopback) {
-    std::string text = with_string_value(std::string(script), kServiceDomainPlaceholder, service_domain);
+    std::string text =
+        with_string_value(std::string(script), kServiceDomainPlaceholder, service_domain);
     return with_text(std::move(text), kTrustLoopbackPlaceholder, trust_loopback ? "true" : "false");
 }
 

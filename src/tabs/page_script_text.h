@@ -24,7 +24,8 @@ inline constexpr std::string_view kTabContentScript = "tab-content.js";
 inline constexpr std::string_view kTrustedHostScript = "trusted-host.js";
 
 // `text` with every quoted `placeholder` replaced by the JSON string literal of `value`.
-std::string with_string_value(std::string text, std::string_view placeholder, std::string_view value);
+std::string with_string_value(std::string text, std::string_view placeholder,
+                              std::string_view value);
 // `text` with every bare `placeholder` replaced by `replacement`.
 std::string with_text(std::string text, std::string_view placeholder, std::string_view replacement);
 

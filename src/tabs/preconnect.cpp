@@ -47,7 +47,8 @@ bool RecentWarmups::admit(const std::string& key, Clock::time_point now) {
         found != m_last.end() && age_seconds(found->second) < kThrottleSeconds) {
         return false;
     }
-    std::erase_if(m_last, [&](const auto& entry) { return age_seconds(entry.second) >= kThrottleSeconds; });
+    std::erase_if(m_last,
+                  [&](const auto& entry) { return age_seconds(entry.second) >= kThrottleSeconds; });
     if (m_last.size() >= kCapacity) {
         m_last.clear();
     }
@@ -106,7 +107,8 @@ void warm(const std::string& host, uint16_t port) {
     freeaddrinfo(found);
 }
 
-void preconnect_at(std::string_view url, RecentWarmups& recent, RecentWarmups::Clock::time_point now,
+void preconnect_at(std::string_view url, RecentWarmups& recent,
+                   RecentWarmups::Clock::time_point now,
                    const std::function<void(const PreconnectTarget&)>& start_warm_up) {
     auto target = preconnect_target(url);
     if (!target || !recent.admit(target->key, now)) {
@@ -116,13 +118,14 @@ void preconnect_at(std::string_view url, RecentWarmups& recent, RecentWarmups::C
 }
 
 Result<Json> preconnect(shell::Shell&, std::string url) {
-    preconnect_at(url, recent_warmups(), RecentWarmups::Clock::now(), [](const PreconnectTarget& target) {
-        try {
-            std::thread(warm, target.host, target.port).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: the warm-up is only a hint, so it is skipped.
-        }
-    });
+    preconnect_at(url, recent_warmups(), RecentWarmups::Clock::now(),
+                  [](const PreconnectTarget& target) {
+                      try {
+                          std::thread(warm, target.host, target.port).detach();
+                      } catch (const std::system_error&) {
+                          // No thread to spare: the warm-up is only a hint, so it is skipped.
+                      }
+                  });
     return Json(nullptr);
 }
 

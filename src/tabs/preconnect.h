@@ -59,7 +59,8 @@ void warm(const std::string& host, uint16_t port);
 // The command. Never fails and never waits for the network.
 Result<Json> preconnect(shell::Shell& shell, std::string url);
 // The same with the time and the warm-up given, for tests.
-void preconnect_at(std::string_view url, RecentWarmups& recent, RecentWarmups::Clock::time_point now,
+void preconnect_at(std::string_view url, RecentWarmups& recent,
+                   RecentWarmups::Clock::time_point now,
                    const std::function<void(const PreconnectTarget&)>& start_warm_up);
 
 }  // namespace vessaro::tabs

@@ -108,7 +108,8 @@ Result<Json> create_tab(shell::Shell& shell, std::string chrome, std::string id,
     record_tab_owner(id, chrome);
     auto tab = std::make_shared<TabState>(id);
     const std::string label = tab_label(id);
-    auto built = shell.add_child_web_view(chrome, tab_spec(shell, chrome, tab, *parsed, bounds, incognito));
+    auto built =
+        shell.add_child_web_view(chrome, tab_spec(shell, chrome, tab, *parsed, bounds, incognito));
     if (!built) {
         // The owner entry stays until close_tab, as for any tab.
         return Error{built.error()};

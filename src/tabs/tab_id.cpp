@@ -6,7 +6,9 @@
 
 namespace vessaro::tabs {
 
-std::string tab_label(std::string_view id) { return "tab-" + std::string(id); }
+std::string tab_label(std::string_view id) {
+    return "tab-" + std::string(id);
+}
 
 Result<void> check_tab_id(std::string_view id) {
     const bool fits = !id.empty() && id.size() <= kMaxTabIdLength;
@@ -19,9 +21,10 @@ Result<void> check_tab_id(std::string_view id) {
         return {};
     }
     constexpr size_t kShown = 80;
-    const std::string shown = to_json_text(std::string(id.substr(0, kShown))) +
-                              (id.size() > kShown ? "…" : "");
-    return Error{"invalid tab id " + shown + ": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"};
+    const std::string shown =
+        to_json_text(std::string(id.substr(0, kShown))) + (id.size() > kShown ? "…" : "");
+    return Error{"invalid tab id " + shown +
+                 ": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"};
 }
 
 Result<void> check_bounds(const shell::Rect& bounds) {
@@ -29,9 +32,10 @@ Result<void> check_bounds(const shell::Rect& bounds) {
         {"x", bounds.x}, {"y", bounds.y}, {"width", bounds.width}, {"height", bounds.height}};
     for (const auto& [name, value] : members) {
         if (!std::isfinite(value) || value < 0 || value > kMaxCoordinate) {
-            return Error{std::string("invalid bounds: \"") + name + "\" is " +
-                         (std::isfinite(value) ? to_json_text(Json(value)) : std::string("not finite")) +
-                         "; x, y, width and height must each be from 0 to 32767"};
+            return Error{
+                std::string("invalid bounds: \"") + name + "\" is " +
+                (std::isfinite(value) ? to_json_text(Json(value)) : std::string("not finite")) +
+                "; x, y, width and height must each be from 0 to 32767"};
         }
     }
     return {};

@@ -44,10 +44,12 @@ std::string session_script(std::string_view set_script, std::string_view clear_s
     if (!token) {
         return call_expression(clear_script, {});
     }
-    return call_expression(set_script, {std::string(trusted_host_function), to_json_text(Json(*token))});
+    return call_expression(set_script,
+                           {std::string(trusted_host_function), to_json_text(Json(*token))});
 }
 
-Result<Json> set_tab_session(shell::Shell& shell, std::string id, std::optional<std::string> token) {
+Result<Json> set_tab_session(shell::Shell& shell, std::string id,
+                             std::optional<std::string> token) {
     const std::string label = tab_label(id);
     if (!shell.has_web_view(label)) {
         return Error{"no tab " + id};

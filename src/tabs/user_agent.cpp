@@ -23,7 +23,8 @@ std::string_view ua_for_url(std::string_view url) {
     return parsed ? ua_for_url(*parsed) : kChromeFormUserAgent;
 }
 
-void set_tab_user_agent(shell::Shell& shell, const std::string& tab_id, std::string_view user_agent) {
+void set_tab_user_agent(shell::Shell& shell, const std::string& tab_id,
+                        std::string_view user_agent) {
     shell.set_user_agent(tab_label(tab_id), std::string(user_agent));
 }
 

@@ -37,9 +37,17 @@ const CommandSpec& echo_command() {
 }
 
 Json valid_args() {
-    return Json{{"text", "t"},   {"maybe", "m"},    {"number", 1.5},       {"index", 4294967295u},
-                {"count", 7},    {"flag", false},   {"texts", {"a", "b"}}, {"ids", {0, 18446744073709551615u}},
-                {"any", {{"k", 1}}}, {"maybeAny", 2}, {"bounds", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}}};
+    return Json{{"text", "t"},
+                {"maybe", "m"},
+                {"number", 1.5},
+                {"index", 4294967295u},
+                {"count", 7},
+                {"flag", false},
+                {"texts", {"a", "b"}},
+                {"ids", {0, 18446744073709551615u}},
+                {"any", {{"k", 1}}},
+                {"maybeAny", 2},
+                {"bounds", {{"x", 1}, {"y", 2}, {"width", 3}, {"height", 4}}}};
 }
 
 TEST(CommandArguments, ConvertEveryWireTypeAndIgnoreUnlistedKeys) {
@@ -83,17 +91,26 @@ TEST(CommandArguments, RefuseTheFirstBadArgumentNamingCommandKeyAndReason) {
         {"text", Json(Json::value_t::discarded), "echo_all: argument \"text\" is missing"},
         {"maybe", true, "echo_all: argument \"maybe\" must be a string or null, not a boolean"},
         {"number", "1", "echo_all: argument \"number\" must be a number, not a string"},
-        {"index", 4294967296u, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
+        {"index", 4294967296u,
+         "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
         {"index", -1, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
         {"index", 1.5, "echo_all: argument \"index\" must be a non-negative integer below 2^32"},
         {"count", 2.0, "echo_all: argument \"count\" must be a non-negative integer"},
         {"flag", 1, "echo_all: argument \"flag\" must be true or false, not a number"},
-        {"texts", {"a", 1}, "echo_all: argument \"texts\" must be an array of strings; it holds a number"},
+        {"texts",
+         {"a", 1},
+         "echo_all: argument \"texts\" must be an array of strings; it holds a number"},
         {"ids", {1, 2.5}, "echo_all: argument \"ids\" must be an array of non-negative integers"},
         {"ids", {-3}, "echo_all: argument \"ids\" must be an array of non-negative integers"},
         {"any", Json(Json::value_t::discarded), "echo_all: argument \"any\" is missing"},
-        {"bounds", {1, 2, 3}, "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of four numbers, not an array"},
-        {"bounds", {{"x", 1}, {"y", 2}, {"width", 3}}, "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of four numbers; \"height\" is not a number"},
+        {"bounds",
+         {1, 2, 3},
+         "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of "
+         "four numbers, not an array"},
+        {"bounds",
+         {{"x", 1}, {"y", 2}, {"width", 3}},
+         "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of "
+         "four numbers; \"height\" is not a number"},
     };
     FakeShell shell;
     for (const Case& c : cases) {
@@ -134,9 +151,9 @@ Result<Json> echo_pointer_and_menu(shell::Shell&, std::optional<windows::CursorS
 }
 
 const CommandSpec& pointer_and_menu_command() {
-    static const CommandSpec spec = command("echo_menu", "unknown", echo_pointer_and_menu,
-                                            arg<wire::CursorScreen>("cursorScreen"),
-                                            arg<wire::CtxMenuItems>("items"));
+    static const CommandSpec spec =
+        command("echo_menu", "unknown", echo_pointer_and_menu,
+                arg<wire::CursorScreen>("cursorScreen"), arg<wire::CtxMenuItems>("items"));
     return spec;
 }
 
@@ -167,16 +184,23 @@ TEST(CommandArguments, RefuseMalformedPointerPositionsAndMenuItems) {
     };
     const Case cases[] = {
         {R"({"cursorScreen": [1, 2], "items": []})",
-         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null, not an array"},
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null, "
+         "not an array"},
         {R"({"cursorScreen": {"x": 1}, "items": []})",
-         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; \"y\" is not a finite number"},
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; "
+         "\"y\" is not a finite number"},
         {R"({"cursorScreen": {"x": "1", "y": 2}, "items": []})",
-         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; \"x\" is not a finite number"},
+         "echo_menu: argument \"cursorScreen\" must be an object {x, y} of finite numbers or null; "
+         "\"x\" is not a finite number"},
         {R"({"cursorScreen": null})", "echo_menu: argument \"items\" is missing"},
-        {R"({"items": {"id": "a"}})", "echo_menu: argument \"items\" must be an array of menu items, not an object"},
-        {R"({"items": [{"id": "a", "label": "A"}, "b"]})", "echo_menu: argument \"items\" item 1 must be an object, not a string"},
-        {R"({"items": [{"label": "A"}]})", "echo_menu: argument \"items\" item 0: \"id\" is missing"},
-        {R"({"items": [{"id": "a", "label": 3}]})", "echo_menu: argument \"items\" item 0: \"label\" must be a string, not a number"},
+        {R"({"items": {"id": "a"}})",
+         "echo_menu: argument \"items\" must be an array of menu items, not an object"},
+        {R"({"items": [{"id": "a", "label": "A"}, "b"]})",
+         "echo_menu: argument \"items\" item 1 must be an object, not a string"},
+        {R"({"items": [{"label": "A"}]})",
+         "echo_menu: argument \"items\" item 0: \"id\" is missing"},
+        {R"({"items": [{"id": "a", "label": 3}]})",
+         "echo_menu: argument \"items\" item 0: \"label\" must be a string, not a number"},
         {R"({"items": [{"id": "a", "label": "A", "checked": "yes"}]})",
          "echo_menu: argument \"items\" item 0: \"checked\" must be true or false, not a string"},
         {R"({"items": [{"separator": 1}]})",

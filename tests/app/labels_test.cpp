@@ -12,10 +12,12 @@ TEST(Labels, BrowserWindowsAreMainAndNumberedWindows) {
         bool chrome;
     };
     const Case cases[] = {
-        {"main", true, true},      {"win-1", true, true},      {"win-10", true, true},
-        {"win-", false, true},     {"win-x", false, true},     {"omni-main", false, true},
-        {"menu-win-2", false, true}, {"tool-find-main", false, true}, {"tab-t1", false, false},
-        {"mainx", false, false},   {"", false, false},         {"Main", false, false},
+        {"main", true, true},        {"win-1", true, true},
+        {"win-10", true, true},      {"win-", false, true},
+        {"win-x", false, true},      {"omni-main", false, true},
+        {"menu-win-2", false, true}, {"tool-find-main", false, true},
+        {"tab-t1", false, false},    {"mainx", false, false},
+        {"", false, false},          {"Main", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_browser_window_label(c.label), c.browser) << c.label;

@@ -15,7 +15,8 @@ TEST(MenuBar, HasSixSubmenusInOrderWithTheirShortcuts) {
     for (const auto& menu : menus) {
         titles.push_back(menu.title);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Vessaro", "File", "Edit", "History", "View", "Window"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Vessaro", "File", "Edit", "History", "View", "Window"}));
 
     std::map<std::string, std::string> accelerators;
     for (const auto& menu : menus) {

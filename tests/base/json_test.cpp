@@ -22,7 +22,10 @@ TEST(Json, RefusesNestingDeeperThanTheLimitBeforeParsing) {
 }
 
 TEST(Json, SerialisesInvalidUtf8WithReplacementCharacters) {
-    EXPECT_EQ(to_json_text(Json("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\"");
+    EXPECT_EQ(to_json_text(Json("a\xff"
+                                "b")),
+              "\"a\xEF\xBF\xBD"
+              "b\"");
     Json ordered = Json::object();
     ordered["url"] = "";
     ordered["incognito"] = true;

@@ -38,11 +38,15 @@ int tab_count(const std::string& window) {
 }
 
 bool address_field_focused(const std::string& window) {
-    return chrome_shows(window, "document.hasFocus() && document.activeElement?.className === 'address-field'");
+    return chrome_shows(
+        window, "document.hasFocus() && document.activeElement?.className === 'address-field'");
 }
 
 std::string strip(const std::string& window) {
-    auto tabs = eval(window, "[...document.querySelectorAll('.tab-strip [role=tab]')].map((t) => t.textContent).join(' | ')", 5s);
+    auto tabs = eval(window,
+                     "[...document.querySelectorAll('.tab-strip [role=tab]')].map((t) => "
+                     "t.textContent).join(' | ')",
+                     5s);
     return tabs && tabs->is_string() ? tabs->get<std::string>() : "";
 }
 
@@ -52,7 +56,10 @@ std::string strip(const std::string& window) {
 void enter_address(const std::string& window, const std::string& url, const std::string& title) {
     ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
     type_text(url);
-    ASSERT_TRUE(wait_until([&] { return chrome_shows(window, "document.querySelector('.address-field')?.value === " + to_json_text(url)); }));
+    ASSERT_TRUE(wait_until([&] {
+        return chrome_shows(
+            window, "document.querySelector('.address-field')?.value === " + to_json_text(url));
+    }));
     press_keys("Return");
     ASSERT_TRUE(wait_until([&] { return strip(window).ends_with(title); })) << strip(window);
 }
@@ -61,7 +68,8 @@ void enter_address(const std::string& window, const std::string& url, const std:
 void open_tab(const std::string& window, const std::string& url, const std::string& title) {
     const int before = tab_count(window);
     press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([&] { return tab_count(window) == before + 1 && strip(window).ends_with("New Tab"); }));
+    ASSERT_TRUE(wait_until(
+        [&] { return tab_count(window) == before + 1 && strip(window).ends_with("New Tab"); }));
     enter_address(window, url, title);
 }
 
@@ -100,7 +108,9 @@ public:
         m_port = ntohs(address.sin_port);
     }
     ~SilentServer() { close(m_socket); }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
 private:
     int m_socket = -1;
@@ -116,8 +126,10 @@ std::string page(const std::string& title, const std::string& icon_path, const s
     return "<!doctype html><meta charset='utf-8'><title>" + title + "</title>" +
            (icon_path.empty() ? "" : "<link rel='icon' href='" + icon_path + "'>") +
            "<style>body{margin:0;font:15px/1.5 system-ui,sans-serif;" + style +
-           "} main{max-width:640px;margin:56px auto;padding:0 24px} h1{font-size:30px;margin:0 0 12px}"
-           " p{margin:0 0 12px;opacity:.8}</style><main>" + body + "</main>" + script;
+           "} main{max-width:640px;margin:56px auto;padding:0 24px} h1{font-size:30px;margin:0 0 "
+           "12px}"
+           " p{margin:0 0 12px;opacity:.8}</style><main>" +
+           body + "</main>" + script;
 }
 
 class Screenshots : public ::testing::Test {
@@ -125,28 +137,40 @@ protected:
     static void SetUpTestSuite() {
         s_server = new LoopbackServer;
         auto& server = *s_server;
-        server.set_html("/notes", page("Release notes", "/notes.svg", "background:#f8fafc;color:#0f172a",
-                                       "<h1>Release notes</h1><p>Tabs now remember where you left them.</p>"
-                                       "<p>The address row slides in when you need it and out of the way when"
-                                       " you don't.</p>"));
-        server.set("/notes.svg", {200, "image/svg+xml",
-                                  icon("<rect x='1' y='1' width='14' height='14' rx='4' fill='#2a53cd'/>"
-                                       "<path d='M4 5h8M4 8h8M4 11h5' stroke='#fff' stroke-width='1.6'/>"), {}});
-        server.set_html("/weather", page("Weather in Oslo", "/weather.svg", "background:#fff7ed;color:#431407",
-                                         "<h1>Oslo, 4°</h1><p>Light snow in the evening. Wind from the north,"
-                                         " 3 m/s.</p>"));
-        server.set("/weather.svg", {200, "image/svg+xml",
-                                    icon("<circle cx='8' cy='8' r='4.5' fill='#f59e0b'/>"), {}});
-        server.set_html("/reading", page("Reading list", "", "background:#fff;color:#111827",
-                                         "<h1>Reading list</h1><p>Three articles saved for later.</p>"));
-        server.set_html("/me", page("Your account", "/me.svg", "background:#06000d;color:#ece9f8",
-                                    "<h1>Good evening, Ada</h1><p>Your browser follows the Space mood.</p>",
-                                    "<script>window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada',"
-                                    " mood: 'space', mode: 'dark'};</script>"));
-        server.set("/me.svg", {200, "image/svg+xml",
-                               icon("<circle cx='8' cy='8' r='7' fill='#7c3aed'/><circle cx='8' cy='6.5' r='2.4'"
-                                    " fill='#fff'/><path d='M3.8 12.6c1-1.9 2.5-2.8 4.2-2.8s3.2.9 4.2 2.8'"
-                                    " fill='#fff'/>"), {}});
+        server.set_html("/notes",
+                        page("Release notes", "/notes.svg", "background:#f8fafc;color:#0f172a",
+                             "<h1>Release notes</h1><p>Tabs now remember where you left them.</p>"
+                             "<p>The address row slides in when you need it and out of the way when"
+                             " you don't.</p>"));
+        server.set("/notes.svg",
+                   {200,
+                    "image/svg+xml",
+                    icon("<rect x='1' y='1' width='14' height='14' rx='4' fill='#2a53cd'/>"
+                         "<path d='M4 5h8M4 8h8M4 11h5' stroke='#fff' stroke-width='1.6'/>"),
+                    {}});
+        server.set_html("/weather",
+                        page("Weather in Oslo", "/weather.svg", "background:#fff7ed;color:#431407",
+                             "<h1>Oslo, 4°</h1><p>Light snow in the evening. Wind from the north,"
+                             " 3 m/s.</p>"));
+        server.set(
+            "/weather.svg",
+            {200, "image/svg+xml", icon("<circle cx='8' cy='8' r='4.5' fill='#f59e0b'/>"), {}});
+        server.set_html("/reading",
+                        page("Reading list", "", "background:#fff;color:#111827",
+                             "<h1>Reading list</h1><p>Three articles saved for later.</p>"));
+        server.set_html(
+            "/me", page("Your account", "/me.svg", "background:#06000d;color:#ece9f8",
+                        "<h1>Good evening, Ada</h1><p>Your browser follows the Space mood.</p>",
+                        "<script>window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada',"
+                        " mood: 'space', mode: 'dark'};</script>"));
+        server.set(
+            "/me.svg",
+            {200,
+             "image/svg+xml",
+             icon("<circle cx='8' cy='8' r='7' fill='#7c3aed'/><circle cx='8' cy='6.5' r='2.4'"
+                  " fill='#fff'/><path d='M3.8 12.6c1-1.9 2.5-2.8 4.2-2.8s3.2.9 4.2 2.8'"
+                  " fill='#fff'/>"),
+             {}});
         s_silent = new SilentServer;
         ASSERT_TRUE(wait_for_chrome("main"));
         ASSERT_TRUE(activate_window("main"));

@@ -58,9 +58,11 @@ std::string strip() {
 
 // What a tab shows as its icon: "spinner", "warning", "globe", "logo" or the favicon's URL.
 std::string tab_icon(int index) {
-    auto icon = eval("main", "(() => { const t = document.querySelectorAll('.tab-strip [role=tab]')[" +
-                                 std::to_string(index) + "]; if (!t) return '';"
-                                 R"( const img = t.querySelector('img.tab-icon');
+    auto icon =
+        eval("main", "(() => { const t = document.querySelectorAll('.tab-strip [role=tab]')[" +
+                         std::to_string(index) +
+                         "]; if (!t) return '';"
+                         R"( const img = t.querySelector('img.tab-icon');
         if (img) return img.src.includes('logo') ? 'logo' : img.src;
         const svg = t.querySelector('svg.tab-icon').classList;
         return svg.contains('spin') ? 'spinner' : svg.contains('icon-danger') ? 'warning' : 'globe'; })())");
@@ -72,12 +74,17 @@ Json chrome_value(const std::string& script) {
     return value ? *value : Json("<" + value.error() + ">");
 }
 
-bool chrome_shows(const std::string& script) { return chrome_value(script) == Json(true); }
+bool chrome_shows(const std::string& script) {
+    return chrome_value(script) == Json(true);
+}
 
-bool toolbar_revealed() { return chrome_shows("!!document.querySelector('.chrome-bar .toolbar')"); }
+bool toolbar_revealed() {
+    return chrome_shows("!!document.querySelector('.chrome-bar .toolbar')");
+}
 
 bool address_field_focused() {
-    return chrome_shows("document.hasFocus() && document.activeElement?.className === 'address-field'");
+    return chrome_shows(
+        "document.hasFocus() && document.activeElement?.className === 'address-field'");
 }
 
 // The tab ids of the window in strip order, as the chrome last told the shell.
@@ -117,8 +124,9 @@ bool parked(const std::string& id) {
 // page has not handled yet, so the text is seen in the field before anything else is pressed.
 void enter_address(const std::string& url) {
     type_text(url);
-    ASSERT_TRUE(wait_until([&] { return chrome_value("document.querySelector('.address-field')?.value") == url; }))
-        << chrome_value("document.querySelector('.address-field')?.value");
+    ASSERT_TRUE(wait_until([&] {
+        return chrome_value("document.querySelector('.address-field')?.value") == url;
+    })) << chrome_value("document.querySelector('.address-field')?.value");
     press_keys("Return");
 }
 
@@ -126,14 +134,19 @@ void enter_address(const std::string& url) {
 void open_tab_with_keys(const std::string& url) {
     const size_t before = tab_ids().size();
     press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([&] { return tab_ids().size() == before + 1 && strip().ends_with("*New Tab") &&
-                                        address_field_focused(); }))
-        << strip() << ", focused window: " << browser().focused_window().value_or("none") << ", chrome focus: "
-        << chrome_value("[document.hasFocus(), document.activeElement?.tagName, !!document.querySelector('.toolbar')]");
+    ASSERT_TRUE(wait_until([&] {
+        return tab_ids().size() == before + 1 && strip().ends_with("*New Tab") &&
+               address_field_focused();
+    })) << strip()
+        << ", focused window: " << browser().focused_window().value_or("none") << ", chrome focus: "
+        << chrome_value(
+               "[document.hasFocus(), document.activeElement?.tagName, "
+               "!!document.querySelector('.toolbar')]");
     enter_address(url);
-    ASSERT_TRUE(wait_until([&] { return commands_named("create_tab").size() > 0 &&
-                                        commands_named("create_tab").back()["url"] == url; }))
-        << strip();
+    ASSERT_TRUE(wait_until([&] {
+        return commands_named("create_tab").size() > 0 &&
+               commands_named("create_tab").back()["url"] == url;
+    })) << strip();
 }
 
 int closed_port() {
@@ -149,7 +162,8 @@ int closed_port() {
 }
 
 const char kIconSvg[] =
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='7' fill='%s'/></svg>";
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='7' "
+    "fill='%s'/></svg>";
 
 std::string icon_svg(const std::string& colour) {
     std::string svg = kIconSvg;
@@ -162,21 +176,28 @@ protected:
         s_server = new LoopbackServer;
         auto& server = *s_server;
         // A title that changes after the load and a declared icon.
-        server.set_html("/alpha", "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.svg'>"
-                                  "<script>setTimeout(() => { document.title = 'Alpha, later'; }, 1500);</script>"
-                                  "<h1>Alpha</h1>");
+        server.set_html(
+            "/alpha",
+            "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.svg'>"
+            "<script>setTimeout(() => { document.title = 'Alpha, later'; }, 1500);</script>"
+            "<h1>Alpha</h1>");
         server.set("/alpha.svg", {200, "image/svg+xml", icon_svg("#e11d48"), {}});
         // No declared icon, and none at /favicon.ico either.
         server.set_html("/bravo", "<!doctype html><title>Bravo</title><h1>Bravo</h1>");
-        server.set_html("/charlie", "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.svg'>"
-                                    "<h1>Charlie</h1>");
+        server.set_html("/charlie",
+                        "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.svg'>"
+                        "<h1>Charlie</h1>");
         server.set("/charlie.svg", {200, "image/svg+xml", icon_svg("#0d9488"), {}});
-        server.set_html("/me", "<!doctype html><title>Your account</title><script>"
-                               "window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada', mood: 'space', mode: 'dark'};"
-                               "</script><h1>Signed in</h1>");
+        server.set_html("/me",
+                        "<!doctype html><title>Your account</title><script>"
+                        "window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada', mood: 'space', "
+                        "mode: 'dark'};"
+                        "</script><h1>Signed in</h1>");
         ASSERT_TRUE(wait_for_chrome("main"));
-        ASSERT_TRUE(eval("main", "window.__pageClicks = 0; window.__VESSARO_SHELL__.listen('tab://page-click',"
-                                 " () => { window.__pageClicks += 1; }); true"));
+        ASSERT_TRUE(
+            eval("main",
+                 "window.__pageClicks = 0; window.__VESSARO_SHELL__.listen('tab://page-click',"
+                 " () => { window.__pageClicks += 1; }); true"));
     }
     static void TearDownTestSuite() {
         delete s_server;
@@ -246,8 +267,10 @@ TEST_F(ChromeWindow, RevealingTheToolbarMovesTheTabDownByItsHeightAndAClickInThe
     // A click on the active tab reveals the toolbar, and another hides it.
     ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
     ASSERT_TRUE(wait_until(toolbar_revealed));
-    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; })) << web_view_y(bravo).value_or(-1);
-    EXPECT_TRUE(chrome_shows("document.querySelector('main.content').classList.contains('content-revealing')"));
+    EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; }))
+        << web_view_y(bravo).value_or(-1);
+    EXPECT_TRUE(chrome_shows(
+        "document.querySelector('main.content').classList.contains('content-revealing')"));
     ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
     ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
     EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
@@ -257,10 +280,13 @@ TEST_F(ChromeWindow, RevealingTheToolbarMovesTheTabDownByItsHeightAndAClickInThe
     press_keys("ctrl+l");
     ASSERT_TRUE(wait_until(toolbar_revealed));
     EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; }));
-    ASSERT_TRUE(wait_until([&] { auto armed = commands_named("arm_page_dismiss");
-                                 return !armed.empty() && armed.back()["id"] == bravo; }));
+    ASSERT_TRUE(wait_until([&] {
+        auto armed = commands_named("arm_page_dismiss");
+        return !armed.empty() && armed.back()["id"] == bravo;
+    }));
     const Json clicks_before = chrome_value("window.__pageClicks");
-    ASSERT_TRUE(eval("tab-" + bravo, "window.dispatchEvent(new PointerEvent('pointerdown')); true"));
+    ASSERT_TRUE(
+        eval("tab-" + bravo, "window.dispatchEvent(new PointerEvent('pointerdown')); true"));
     EXPECT_TRUE(wait_until([] { return !toolbar_revealed(); }));
     EXPECT_EQ(chrome_value("window.__pageClicks"), clicks_before.get<int>() + 1);
     EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
@@ -290,7 +316,8 @@ TEST_F(ChromeWindow, MenuAcceleratorsActOnTheWindowWhileAPageHasTheKeyboardFocus
     ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
 
     press_keys("ctrl+t");
-    EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | Charlie | *New Tab"; })) << strip();
+    EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | Charlie | *New Tab"; }))
+        << strip();
     EXPECT_TRUE(toolbar_revealed());
     // Control+W closes the start tab again; its left neighbour becomes active.
     press_keys("ctrl+w");
@@ -298,7 +325,9 @@ TEST_F(ChromeWindow, MenuAcceleratorsActOnTheWindowWhileAPageHasTheKeyboardFocus
 
     const std::vector<std::string> expected = {"focus_address", "new_tab", "close_tab"};
     auto actions = menu_actions();
-    EXPECT_EQ(std::vector<std::string>(actions.begin() + static_cast<long>(menu_before), actions.end()), expected);
+    EXPECT_EQ(
+        std::vector<std::string>(actions.begin() + static_cast<long>(menu_before), actions.end()),
+        expected);
 }
 
 TEST_F(ChromeWindow, ClosingTheActiveTabActivatesItsLeftNeighbourOrTheTabTakingItsPlace) {
@@ -330,11 +359,15 @@ TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) 
     const std::string failed = tab_id(1);
     ASSERT_TRUE(wait_until([] { return tab_icon(1) == "warning"; })) << tab_icon(1);
     EXPECT_TRUE(wait_until([&] { return parked(failed); }));
-    EXPECT_TRUE(chrome_shows("document.querySelector('.error-page h1')?.textContent === \"This page didn't load\""));
+    EXPECT_TRUE(chrome_shows(
+        "document.querySelector('.error-page h1')?.textContent === \"This page didn't load\""));
     EXPECT_EQ(chrome_value("document.querySelector('.error-page .error-url')?.textContent"), url);
-    EXPECT_EQ(chrome_value("document.querySelector('.error-page button')?.textContent"), "Try again");
-    const Json tooltip = chrome_value("document.querySelectorAll('.tab-strip [role=tab]')[1].title");
-    EXPECT_TRUE(tooltip.is_string() && tooltip.get<std::string>().starts_with(url + " — ")) << tooltip;
+    EXPECT_EQ(chrome_value("document.querySelector('.error-page button')?.textContent"),
+              "Try again");
+    const Json tooltip =
+        chrome_value("document.querySelectorAll('.tab-strip [role=tab]')[1].title");
+    EXPECT_TRUE(tooltip.is_string() && tooltip.get<std::string>().starts_with(url + " — "))
+        << tooltip;
 
     // The address row stays revealed after the failed load. Hiding and revealing it moves the
     // content area; the web view stays out of the way of the error page all the while.
@@ -345,7 +378,9 @@ TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) 
         ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
         ASSERT_TRUE(wait_until([&] { return toolbar_revealed() == (i == 1); }));
         // A bounds update would go out in the frame after the change.
-        ASSERT_TRUE(call_async("main", "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"));
+        ASSERT_TRUE(call_async(
+            "main",
+            "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"));
         std::this_thread::sleep_for(200ms);
         EXPECT_TRUE(parked(failed));
         const auto bounds = commands_named("set_content_bounds");
@@ -362,8 +397,9 @@ TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) 
     ASSERT_TRUE(click_chrome_element("main", ".error-page button"));
     ASSERT_TRUE(wait_until([&] { return commands_named("navigate_tab").size() == loads + 1; }));
     EXPECT_EQ(commands_named("navigate_tab").back(), (Json{{"id", failed}, {"url", url}}));
-    EXPECT_TRUE(wait_until([] { return tab_icon(1) == "warning" && chrome_shows("!!document.querySelector('.error-page')"); }))
-        << tab_icon(1);
+    EXPECT_TRUE(wait_until([] {
+        return tab_icon(1) == "warning" && chrome_shows("!!document.querySelector('.error-page')");
+    })) << tab_icon(1);
     EXPECT_TRUE(wait_until([&] { return parked(failed); }));
 }
 
@@ -376,7 +412,9 @@ TEST_F(ChromeWindow, ASignedInServicePageTurnsTheChromeToItsMoodAndMode) {
     EXPECT_TRUE(wait_until([] { return strip() == "Charlie | *Your account"; })) << strip();
     EXPECT_TRUE(wait_until([] {
         return chrome_value("document.documentElement.style.colorScheme") == "dark" &&
-               chrome_shows("document.documentElement.style.getPropertyValue('--chrome-bg').includes('#050008')");
+               chrome_shows(
+                   "document.documentElement.style.getPropertyValue('--chrome-bg').includes('#"
+                   "050008')");
     }));
     EXPECT_TRUE(wait_until([] {
         auto colours = commands_named("set_overscroll_color");
@@ -395,7 +433,8 @@ int main(int argc, char** argv) {
     set_config(config);
     return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
         auto commands = setup.on_command;
-        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request, shell::CommandReply reply) {
+        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request,
+                                      shell::CommandReply reply) {
             if (request.caller == "main") {
                 std::lock_guard lock(test::recorded().mutex);
                 test::recorded().commands.emplace_back(request.name, request.args);

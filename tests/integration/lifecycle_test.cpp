@@ -27,7 +27,8 @@ std::optional<std::string> run(const std::vector<std::string>& command) {
     argv.push_back(nullptr);
     char* out = nullptr;
     int status = 0;
-    if (!g_spawn_sync(nullptr, argv.data(), nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+    if (!g_spawn_sync(nullptr, argv.data(), nullptr,
+                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
                       nullptr, nullptr, &out, nullptr, &status, nullptr)) {
         return std::nullopt;
     }

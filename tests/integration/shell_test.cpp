@@ -40,10 +40,12 @@ TEST(MainWindow, CannotBeMadeSmallerThanItsMinimumSize) {
     ASSERT_TRUE(wait_for_chrome("main"));
     browser().set_window_size("main", {300, 200}, shell::Unit::Logical);
     // The window manager settles the size asynchronously; it never goes below the minimum.
-    EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("main");
-        return size && size->width == 680 && size->height == 480;
-    }, 5s));
+    EXPECT_TRUE(wait_until(
+        [] {
+            auto size = browser().window_inner_size("main");
+            return size && size->width == 680 && size->height == 480;
+        },
+        5s));
     browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
     EXPECT_TRUE(wait_until([] {
         auto size = browser().window_inner_size("main");
@@ -54,8 +56,9 @@ TEST(MainWindow, CannotBeMadeSmallerThanItsMinimumSize) {
 TEST(MainWindow, ShowsTheBuiltInChromePage) {
     ASSERT_TRUE(wait_for_chrome("main"));
     EXPECT_EQ(current_url("main"), "vessaro://app/index.html");
-    auto page = eval("main", "[document.title, !!document.getElementById('root'), "
-                             "document.querySelectorAll('script[src]').length]");
+    auto page = eval("main",
+                     "[document.title, !!document.getElementById('root'), "
+                     "document.querySelectorAll('script[src]').length]");
     ASSERT_TRUE(page) << page.error();
     EXPECT_EQ((*page)[0], "Vessaro");
     EXPECT_EQ((*page)[1], true);
@@ -220,13 +223,20 @@ TEST_F(AccessRule, TabPagesHaveNoBridge) {
 }
 
 TEST_F(AccessRule, ChromePagesLoadNoForeignFramesNavigationsOrWindows) {
-    auto started = eval("main", "(() => {"
-                                "const frame = document.createElement('iframe');"
-                                "frame.src = " + to_json_text(m_server.url("/framed")) + ";"
-                                "document.body.appendChild(frame);"
-                                "window.open(" + to_json_text(m_server.url("/opened")) + ");"
-                                "location.href = " + to_json_text(m_server.url("/navigated")) + ";"
-                                "return true; })()");
+    auto started = eval("main",
+                        "(() => {"
+                        "const frame = document.createElement('iframe');"
+                        "frame.src = " +
+                            to_json_text(m_server.url("/framed")) +
+                            ";"
+                            "document.body.appendChild(frame);"
+                            "window.open(" +
+                            to_json_text(m_server.url("/opened")) +
+                            ");"
+                            "location.href = " +
+                            to_json_text(m_server.url("/navigated")) +
+                            ";"
+                            "return true; })()");
     ASSERT_TRUE(started) << started.error();
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(m_server.requested_paths().empty());

@@ -48,8 +48,8 @@ void collect_events(const std::string& chrome) {
     std::string script = "(() => { window.__seen = window.__seen || {};";
     for (const char* name : kEvents) {
         script += std::string("if (!window.__seen['") + name + "']) { window.__seen['" + name +
-                  "'] = []; window.__VESSARO_SHELL__.listen('" + name + "', (e) => window.__seen['" +
-                  name + "'].push(e.payload)); }";
+                  "'] = []; window.__VESSARO_SHELL__.listen('" + name +
+                  "', (e) => window.__seen['" + name + "'].push(e.payload)); }";
     }
     script += "return true; })()";
     ASSERT_TRUE(eval(chrome, script));
@@ -88,10 +88,11 @@ bool has_ready_with(const std::string& id, const std::string& member, const std:
     return false;
 }
 
-Result<Json> create_tab(const std::string& id, const std::string& url, const std::string& chrome = "main",
-                        Json area = bounds(0, 80, 800, 600)) {
-    return invoke_from("main", "create_tab",
-                       {{"chrome", chrome}, {"id", id}, {"url", url}, {"bounds", area}, {"incognito", false}});
+Result<Json> create_tab(const std::string& id, const std::string& url,
+                        const std::string& chrome = "main", Json area = bounds(0, 80, 800, 600)) {
+    return invoke_from(
+        "main", "create_tab",
+        {{"chrome", chrome}, {"id", id}, {"url", url}, {"bounds", area}, {"incognito", false}});
 }
 
 Json in_tab(const std::string& id, const std::string& script) {
@@ -134,13 +135,17 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     ASSERT_TRUE(create_tab("reg2", server().url("/plain")));
     ASSERT_TRUE(browser().has_web_view("tab-reg1"));
     ASSERT_TRUE(invoke_from("main", "show_tab",
-                            {{"id", "reg2"}, {"ids", {"reg1", "reg2", "nothing"}}, {"bounds", bounds(0, 90, 640, 400)}}));
+                            {{"id", "reg2"},
+                             {"ids", {"reg1", "reg2", "nothing"}},
+                             {"bounds", bounds(0, 90, 640, 400)}}));
     ASSERT_TRUE(loaded("reg1", "/plain"));
     ASSERT_TRUE(loaded("reg2", "/plain"));
     EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{640, 400}));
     // The parked tab keeps its size and keeps running as a visible page.
-    EXPECT_TRUE(page_is("reg1", "[innerWidth, innerHeight, document.visibilityState]", Json{800, 600, "visible"}));
-    ASSERT_TRUE(invoke_from("main", "set_content_bounds", {{"activeId", "reg2"}, {"bounds", bounds(0, 90, 700, 500)}}));
+    EXPECT_TRUE(page_is("reg1", "[innerWidth, innerHeight, document.visibilityState]",
+                        Json{800, 600, "visible"}));
+    ASSERT_TRUE(invoke_from("main", "set_content_bounds",
+                            {{"activeId", "reg2"}, {"bounds", bounds(0, 90, 700, 500)}}));
     EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{700, 500}));
     EXPECT_TRUE(wait_until([] { return has_ready_with("reg1", "title", "Plain"); }));
     close("reg1");
@@ -172,14 +177,31 @@ TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
         std::string error;
     };
     const Case cases[] = {
-        {{{"chrome", "win-404"}, {"id", "bad1"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+        {{{"chrome", "win-404"},
+          {"id", "bad1"},
+          {"url", url},
+          {"bounds", bounds(0, 0, 10, 10)},
+          {"incognito", false}},
          "window win-404 missing"},
-        {{{"chrome", "main"}, {"id", "bad2"}, {"url", "/relative"}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+        {{{"chrome", "main"},
+          {"id", "bad2"},
+          {"url", "/relative"},
+          {"bounds", bounds(0, 0, 10, 10)},
+          {"incognito", false}},
          "invalid url: /relative"},
-        {{{"chrome", "main"}, {"id", "bad 3"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}, {"incognito", false}},
+        {{{"chrome", "main"},
+          {"id", "bad 3"},
+          {"url", url},
+          {"bounds", bounds(0, 0, 10, 10)},
+          {"incognito", false}},
          "invalid tab id \"bad 3\": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"},
-        {{{"chrome", "main"}, {"id", "bad4"}, {"url", url}, {"bounds", bounds(0, 0, 1e9, 10)}, {"incognito", false}},
-         "invalid bounds: \"width\" is 1000000000.0; x, y, width and height must each be from 0 to 32767"},
+        {{{"chrome", "main"},
+          {"id", "bad4"},
+          {"url", url},
+          {"bounds", bounds(0, 0, 1e9, 10)},
+          {"incognito", false}},
+         "invalid bounds: \"width\" is 1000000000.0; x, y, width and height must each be from 0 to "
+         "32767"},
     };
     for (const auto& c : cases) {
         auto created = invoke_from("main", "create_tab", c.args);
@@ -187,17 +209,20 @@ TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
         EXPECT_EQ(created.error(), c.error);
         EXPECT_FALSE(browser().has_web_view("tab-" + c.args["id"].get<std::string>()));
     }
-    auto no_flag = invoke_from("main", "create_tab",
-                               {{"chrome", "main"}, {"id", "bad5"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}});
+    auto no_flag = invoke_from(
+        "main", "create_tab",
+        {{"chrome", "main"}, {"id", "bad5"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}});
     ASSERT_FALSE(no_flag);
     EXPECT_NE(no_flag.error().find("incognito"), std::string::npos);
     EXPECT_FALSE(browser().has_web_view("tab-bad5"));
-    EXPECT_EQ(invoke_from("main", "navigate_tab", {{"id", "nobody"}, {"url", url}}).error(), "no tab nobody");
+    EXPECT_EQ(invoke_from("main", "navigate_tab", {{"id", "nobody"}, {"url", url}}).error(),
+              "no tab nobody");
     // Commands that never fail do nothing for a missing tab.
     EXPECT_TRUE(invoke_from("main", "print_tab", {{"tabId", "nobody"}}));
     EXPECT_TRUE(invoke_from("main", "open_devtools", {{"id", "nobody"}}));
-    EXPECT_TRUE(invoke_from("main", "find_in_tab",
-                            {{"tabId", "nobody"}, {"query", "x"}, {"forward", true}, {"matchCase", false}}));
+    EXPECT_TRUE(invoke_from(
+        "main", "find_in_tab",
+        {{"tabId", "nobody"}, {"query", "x"}, {"forward", true}, {"matchCase", false}}));
     EXPECT_TRUE(invoke_from("main", "preconnect", {{"url", "ftp://example.com/"}}));
     EXPECT_TRUE(invoke_from("main", "open_external", {{"url", "javascript:alert(1)"}}));
 }
@@ -207,8 +232,12 @@ TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
     ASSERT_TRUE(create_tab("store1", server().url("/store")));
     ASSERT_TRUE(loaded("store1", "/store"));
     ASSERT_TRUE(eval("tab-store1", "localStorage.setItem('who', 'shared'); true"));
-    ASSERT_TRUE(invoke_from("main", "create_tab", {{"chrome", "main"}, {"id", "store2"}, {"url", server().url("/store")},
-                                                  {"bounds", bounds(0, 80, 800, 600)}, {"incognito", true}}));
+    ASSERT_TRUE(invoke_from("main", "create_tab",
+                            {{"chrome", "main"},
+                             {"id", "store2"},
+                             {"url", server().url("/store")},
+                             {"bounds", bounds(0, 80, 800, 600)},
+                             {"incognito", true}}));
     ASSERT_TRUE(create_tab("store3", server().url("/store")));
     ASSERT_TRUE(loaded("store2", "/store"));
     ASSERT_TRUE(loaded("store3", "/store"));
@@ -217,25 +246,34 @@ TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
     // The shared store lives in the data directory, in a folder named by its identifier.
     const auto data = browser().data_dir();
     ASSERT_TRUE(data);
-    EXPECT_TRUE(wait_until([&] { return std::filesystem::is_directory(*data / "56455353-4152-4f2d-4252-4f5753455201"); }));
+    EXPECT_TRUE(wait_until([&] {
+        return std::filesystem::is_directory(*data / "56455353-4152-4f2d-4252-4f5753455201");
+    }));
     close("store1");
     close("store2");
     close("store3");
 }
 
 TEST_F(Tabs, HandMailLinksToTheDesktopAndStayOnTheirPage) {
-    server().set_html("/mail", "<!doctype html><title>Mail</title><a href='mailto:someone@example.com?subject=hi'>mail</a>");
+    server().set_html("/mail",
+                      "<!doctype html><title>Mail</title><a "
+                      "href='mailto:someone@example.com?subject=hi'>mail</a>");
     ASSERT_TRUE(create_tab("mail1", server().url("/mail")));
     ASSERT_TRUE(loaded("mail1", "/mail"));
     auto clicked = eval("tab-mail1", "document.querySelector('a').click(); true");
     ASSERT_TRUE(clicked) << clicked.error();
-    EXPECT_TRUE(wait_until([] { return read_file(external_log()).find("mailto:someone@example.com?subject=hi") != std::string::npos; }));
+    EXPECT_TRUE(wait_until([] {
+        return read_file(external_log()).find("mailto:someone@example.com?subject=hi") !=
+               std::string::npos;
+    }));
     EXPECT_EQ(in_tab("mail1", "location.pathname"), "/mail");
     close("mail1");
 }
 
 TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
-    server().set_html("/opener", "<!doctype html><title>Opener</title><a target='_blank' href='/blank-target'>new</a>");
+    server().set_html(
+        "/opener",
+        "<!doctype html><title>Opener</title><a target='_blank' href='/blank-target'>new</a>");
     ASSERT_TRUE(create_tab("open1", server().url("/opener")));
     ASSERT_TRUE(loaded("open1", "/opener"));
     const auto windows = browser().window_labels();
@@ -261,7 +299,8 @@ TEST_F(Tabs, GoBackAndForwardAndReportReadyAgainOnReload) {
     ASSERT_TRUE(create_tab("hist1", server().url("/h1")));
     ASSERT_TRUE(wait_until([] { return has_ready_with("hist1", "title", "One"); }));
     ASSERT_TRUE(invoke_from("main", "go_back", {{"id", "hist1"}}));
-    ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "hist1"}, {"url", server().url("/h2")}}));
+    ASSERT_TRUE(
+        invoke_from("main", "navigate_tab", {{"id", "hist1"}, {"url", server().url("/h2")}}));
     ASSERT_TRUE(page_is("hist1", "document.title", "Two"));
     ASSERT_TRUE(invoke_from("main", "go_back", {{"id", "hist1"}}));
     ASSERT_TRUE(page_is("hist1", "document.title", "One"));
@@ -282,7 +321,8 @@ TEST_F(Tabs, GoBackAndForwardAndReportReadyAgainOnReload) {
 }
 
 TEST_F(Tabs, FindReportsWhetherThePageHasAMatch) {
-    server().set_html("/find", "<!doctype html><title>Find</title><p>a haystack with a Needle in it</p>");
+    server().set_html("/find",
+                      "<!doctype html><title>Find</title><p>a haystack with a Needle in it</p>");
     ASSERT_TRUE(create_tab("find1", server().url("/find")));
     ASSERT_TRUE(loaded("find1", "/find"));
     auto results = [] {
@@ -295,8 +335,9 @@ TEST_F(Tabs, FindReportsWhetherThePageHasAMatch) {
         return found;
     };
     auto find = [](const std::string& query, bool match_case) {
-        return invoke_from("main", "find_in_tab",
-                           {{"tabId", "find1"}, {"query", query}, {"forward", true}, {"matchCase", match_case}});
+        return invoke_from(
+            "main", "find_in_tab",
+            {{"tabId", "find1"}, {"query", query}, {"forward", true}, {"matchCase", match_case}});
     };
     ASSERT_TRUE(find("needle", false));
     ASSERT_TRUE(wait_until([&] { return results().size() == 1; }));
@@ -313,11 +354,15 @@ TEST_F(Tabs, PresentTheEnginesUserAgentOnlyOnListedSites) {
     const std::string chrome_form(tabs::kChromeFormUserAgent);
     const std::string engine(tabs::kEngineNativeUserAgent);
     ASSERT_TRUE(create_tab("ua1", server().url("/ua", "127.0.0.2")));
-    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
+    EXPECT_TRUE(
+        page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
     ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "ua1"}, {"url", server().url("/ua")}}));
-    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.1 " + chrome_form));
-    ASSERT_TRUE(invoke_from("main", "navigate_tab", {{"id", "ua1"}, {"url", server().url("/ua", "127.0.0.2")}}));
-    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
+    EXPECT_TRUE(page_is("ua1", "location.hostname + ' ' + navigator.userAgent",
+                        "127.0.0.1 " + chrome_form));
+    ASSERT_TRUE(invoke_from("main", "navigate_tab",
+                            {{"id", "ua1"}, {"url", server().url("/ua", "127.0.0.2")}}));
+    EXPECT_TRUE(
+        page_is("ua1", "location.hostname + ' ' + navigator.userAgent", "127.0.0.2 " + engine));
     close("ua1");
 }
 
@@ -338,14 +383,19 @@ TEST_F(Tabs, HandTheSessionTokenOnlyToTrustedPagesAndClearItAnywhere) {
     for (const char* id : {"sess1", "sess2"}) {
         ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", id}, {"token", "tok-\"1\""}}));
     }
-    EXPECT_TRUE(page_is("sess1", "[window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"tok-\"1\"", 1}))
-        << in_tab("sess1", "[location.hostname, window.__VESSARO_SESSION__, window.__sessionEvents]");
+    EXPECT_TRUE(page_is("sess1", "[window.__VESSARO_SESSION__, window.__sessionEvents]",
+                        Json{"tok-\"1\"", 1}))
+        << in_tab("sess1",
+                  "[location.hostname, window.__VESSARO_SESSION__, window.__sessionEvents]");
     // Both scripts ran in order; the untrusted page saw nothing.
     ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", "sess2"}, {"token", nullptr}}));
-    EXPECT_TRUE(page_is("sess2", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"undefined", 1}));
+    EXPECT_TRUE(page_is("sess2", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]",
+                        Json{"undefined", 1}));
     ASSERT_TRUE(invoke_from("main", "set_tab_session", {{"id", "sess1"}, {"token", nullptr}}));
-    EXPECT_TRUE(page_is("sess1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"undefined", 2}));
-    EXPECT_EQ(invoke_from("main", "set_tab_session", {{"id", "nobody"}, {"token", "x"}}).error(), "no tab nobody");
+    EXPECT_TRUE(page_is("sess1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]",
+                        Json{"undefined", 2}));
+    EXPECT_EQ(invoke_from("main", "set_tab_session", {{"id", "nobody"}, {"token", "x"}}).error(),
+              "no tab nobody");
     close("sess1");
     close("sess2");
 }
@@ -353,8 +403,8 @@ TEST_F(Tabs, HandTheSessionTokenOnlyToTrustedPagesAndClearItAnywhere) {
 TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
     const std::string rule = tabs::trusted_host_function(browser());
     for (const char* host : {"vessaro.com", "app.vessaro.com", "a.b.vessaro.com", "evilvessaro.com",
-                             ".vessaro.com", "vessaro.com.evil.example", "xvessaro.com", "localhost",
-                             "127.0.0.1", "127.0.0.2", "[::1]", ""}) {
+                             ".vessaro.com", "vessaro.com.evil.example", "xvessaro.com",
+                             "localhost", "127.0.0.1", "127.0.0.2", "[::1]", ""}) {
         auto in_page = eval("main", tabs::call_expression(rule, {to_json_text(Json(host))}));
         ASSERT_TRUE(in_page) << in_page.error();
         EXPECT_EQ(*in_page, Json(tabs::is_trusted_host(host))) << host;
@@ -388,13 +438,20 @@ TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
         </script></head><body>static</body></html>)");
     // On the untrusted host: trusted pages are polled for their identity as long as they last.
     ASSERT_TRUE(create_tab("static1", server().url("/static", "127.0.0.2")));
-    EXPECT_TRUE(wait_until([] { return has_ready_with("static1", "favicon", server().url("/icons/32.png", "127.0.0.2")); }));
+    EXPECT_TRUE(wait_until([] {
+        return has_ready_with("static1", "favicon", server().url("/icons/32.png", "127.0.0.2"));
+    }));
     // Settled: no more reads for well over two slow rounds.
     Json reads;
-    ASSERT_TRUE(wait_until([&] {
-        reads = in_tab("static1", "[window.__reads.length, window.__reads.length ? window.__reads[window.__reads.length - 1] : 0, performance.now()]");
-        return reads.is_array() && reads[0].get<int>() > 0 && reads[2].get<double>() - reads[1].get<double>() > 6000;
-    }, 30s));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            reads = in_tab("static1",
+                           "[window.__reads.length, window.__reads.length ? "
+                           "window.__reads[window.__reads.length - 1] : 0, performance.now()]");
+            return reads.is_array() && reads[0].get<int>() > 0 &&
+                   reads[2].get<double>() - reads[1].get<double>() > 6000;
+        },
+        30s));
     const double last_read_ms = reads[1].get<double>();
     std::printf("[static page] %d page-info reads, the last %.0f ms after the document started\n",
                 reads[0].get<int>(), last_read_ms);
@@ -422,7 +479,8 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
         std::vector<std::string> seen;
         for (const auto& payload : events("main", "vessaro://identity")) {
             if (payload["name"] == name) {
-                seen.push_back(payload["mood"].is_string() ? payload["mood"].get<std::string>() : "-");
+                seen.push_back(payload["mood"].is_string() ? payload["mood"].get<std::string>()
+                                                           : "-");
             }
         }
         return seen;
@@ -451,7 +509,8 @@ TEST_F(Tabs, SurviveAPageThatSabotagesThePageInfoScripts) {
         Array.isArray = () => { throw new Error('no'); };
         </script>)");
     ASSERT_TRUE(create_tab("hostile1", server().url("/hostile")));
-    EXPECT_TRUE(wait_until([] { return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")); }));
+    EXPECT_TRUE(wait_until(
+        [] { return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")); }));
     std::this_thread::sleep_for(1500ms);
     for (const auto& payload : lifecycle("hostile1")) {
         EXPECT_FALSE(payload.contains("title")) << to_json_text(payload);
@@ -485,13 +544,15 @@ TEST_F(Tabs, ReportAFailedLoadAsAnErrorWithTheEnginesText) {
 }
 
 TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
-    server().set_html("/click", "<!doctype html><title>Click</title><body style='height:2000px'>click</body>");
+    server().set_html(
+        "/click", "<!doctype html><title>Click</title><body style='height:2000px'>click</body>");
     ASSERT_TRUE(create_tab("clk1", server().url("/click")));
     ASSERT_TRUE(create_tab("clk2", server().url("/click")));
     ASSERT_TRUE(loaded("clk1", "/click"));
     ASSERT_TRUE(loaded("clk2", "/click"));
-    const std::string press = "document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
-                              "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true";
+    const std::string press =
+        "document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
+        "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true";
     auto clicks = [](const std::string& id) {
         size_t count = 0;
         for (const auto& payload : events("main", "tab://page-click")) {
@@ -529,12 +590,14 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
                            Json{size->width, size->height, true};
     })) << in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]");
     // Bounds asked for meanwhile wait for the page to leave full screen.
-    ASSERT_TRUE(invoke_from("main", "set_content_bounds", {{"activeId", "full1"}, {"bounds", bounds(0, 90, 500, 300)}}));
+    ASSERT_TRUE(invoke_from("main", "set_content_bounds",
+                            {{"activeId", "full1"}, {"bounds", bounds(0, 90, 500, 300)}}));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(in_tab("full1", "!!document.fullscreenElement") == Json(true));
     EXPECT_NE(in_tab("full1", "innerWidth"), 500);
     ASSERT_TRUE(eval("tab-full1", "document.exitFullscreen(); true"));
-    EXPECT_TRUE(page_is("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]", Json{500, 300, false}));
+    EXPECT_TRUE(page_is("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]",
+                        Json{500, 300, false}));
     // A web view that has been in full screen closes cleanly.
     close("full1");
     std::this_thread::sleep_for(1500ms);
@@ -562,11 +625,13 @@ void install_recording_link_handler() {
                             << vessaro::test::external_log().string() << "'\n";
     fs::permissions(recorder, fs::perms::owner_all);
     std::ofstream(applications / "vessaro-test-links.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec=" << recorder.string()
+        << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec="
+        << recorder.string()
         << " %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/sms;\n";
     std::ofstream(fs::path(config_home) / "mimeapps.list")
         << "[Default Applications]\nx-scheme-handler/mailto=vessaro-test-links.desktop\n"
-           "x-scheme-handler/tel=vessaro-test-links.desktop\nx-scheme-handler/sms=vessaro-test-links.desktop\n";
+           "x-scheme-handler/tel=vessaro-test-links.desktop\nx-scheme-handler/"
+           "sms=vessaro-test-links.desktop\n";
 }
 
 }  // namespace

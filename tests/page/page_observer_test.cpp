@@ -1,13 +1,14 @@
 // The page-load handler's steps against a recording shell: which events a load start, a
 // finished load and a failure produce, and which they must not.
 
+#include "page/page_observer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "page/page_observer.h"
 #include "support/fake_shell.h"
 #include "tabs/tab_observer.h"
 #include "tabs/user_agent.h"
@@ -24,7 +25,8 @@ protected:
         observer = tabs::tab_observer();
         ASSERT_TRUE(observer);
         tab = std::make_shared<tabs::TabState>("p" + std::to_string(++s_count));
-        shell.answer_scripts = [this](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
+        shell.answer_scripts = [this](const std::string&,
+                                      const std::string&) -> Result<std::optional<std::string>> {
             return answer;
         };
     }
@@ -57,17 +59,20 @@ TEST_F(PageObservation, ALoadStartReportsLoadingSetsTheUserAgentAndStartsANewGen
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].target, "main");
     EXPECT_EQ(to_json_text(events[0].payload),
-              R"({"tabId":")" + tab->id() + R"(","phase":"loading","url":"https://www.netflix.com/browse"})");
+              R"({"tabId":")" + tab->id() +
+                  R"(","phase":"loading","url":"https://www.netflix.com/browse"})");
     EXPECT_EQ(tab->generation.load(), 1u);
     EXPECT_FALSE(tab->icon_declared.load());
     const auto ops = shell.operations();
-    EXPECT_NE(std::find(ops.begin(), ops.end(),
-                        "user-agent tab-" + tab->id() + " " + std::string(tabs::kEngineNativeUserAgent)),
-              ops.end());
+    EXPECT_NE(
+        std::find(ops.begin(), ops.end(),
+                  "user-agent tab-" + tab->id() + " " + std::string(tabs::kEngineNativeUserAgent)),
+        ops.end());
 }
 
 TEST_F(PageObservation, EveryFinishedLoadReportsReadyOnceEvenForAReloadOfTheSamePage) {
-    answer = std::optional<std::string>(R"({"title":"Home","favicon":"https://a.example/f.png","iconDeclared":true})");
+    answer = std::optional<std::string>(
+        R"({"title":"Home","favicon":"https://a.example/f.png","iconDeclared":true})");
     for (int load = 0; load < 2; ++load) {
         observer->load_started(shell, tab, "https://a.example/");
         observer->load_finished(shell, tab, "https://a.example/");
@@ -87,17 +92,20 @@ TEST_F(PageObservation, EveryFinishedLoadReportsReadyOnceEvenForAReloadOfTheSame
 TEST_F(PageObservation, AFailedLoadReportsTheErrorAndNoReadyAfterIt) {
     answer = std::optional<std::string>(R"({"title":"Old page"})");
     observer->load_started(shell, tab, "http://127.0.0.1:9/");
-    observer->load_failed(shell, tab, "http://127.0.0.1:9/", "Could not connect: Connection refused");
+    observer->load_failed(shell, tab, "http://127.0.0.1:9/",
+                          "Could not connect: Connection refused");
     observer->load_finished(shell, tab, "http://127.0.0.1:9/");
     const auto events = events_for_tab();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(to_json_text(events[1].payload),
-              R"({"tabId":")" + tab->id() +
-                  R"(","phase":"error","url":"http://127.0.0.1:9/","error":"Could not connect: Connection refused"})");
+    EXPECT_EQ(
+        to_json_text(events[1].payload),
+        R"({"tabId":")" + tab->id() +
+            R"(","phase":"error","url":"http://127.0.0.1:9/","error":"Could not connect: Connection refused"})");
 }
 
 TEST_F(PageObservation, AnIdentityIsForwardedOnceFromATrustedUrlAndNeverFromAnotherHost) {
-    answer = std::optional<std::string>(R"({"title":"Me","identity":{"name":"Ada","signedIn":true}})");
+    answer =
+        std::optional<std::string>(R"({"title":"Me","identity":{"name":"Ada","signedIn":true}})");
     observer->load_started(shell, tab, "https://evil.example/");
     observer->load_finished(shell, tab, "https://evil.example/");
     observer->load_started(shell, tab, "https://app.vessaro.com/");
@@ -123,7 +131,8 @@ TEST_F(PageObservation, AnAnswerForAnOlderNavigationOrAFailedEvaluationIsIgnored
 
     // The answer arrives after the next navigation started.
     answer = std::optional<std::string>(R"({"title":"Late"})");
-    shell.answer_scripts = [&](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
+    shell.answer_scripts = [&](const std::string&,
+                               const std::string&) -> Result<std::optional<std::string>> {
         observer->load_started(shell, tab, "https://b.example/");
         return answer;
     };
@@ -136,8 +145,10 @@ TEST_F(PageObservation, AnAnswerForAnOlderNavigationOrAFailedEvaluationIsIgnored
 TEST_F(PageObservation, APollOfAPageWithNeitherTitleNorIconReportsNothingUntilThePageHasOne) {
     // The first polls of a new tab read its empty first document while the page still loads.
     auto polls = std::make_shared<std::atomic<int>>(0);
-    shell.answer_scripts = [polls](const std::string&, const std::string&) -> Result<std::optional<std::string>> {
-        return std::optional<std::string>(++*polls <= 1 ? R"({"title":"","favicon":""})" : R"({"title":"Slow"})");
+    shell.answer_scripts = [polls](const std::string&,
+                                   const std::string&) -> Result<std::optional<std::string>> {
+        return std::optional<std::string>(++*polls <= 1 ? R"({"title":"","favicon":""})"
+                                                        : R"({"title":"Slow"})");
     };
     shell::ChildWebViewSpec view;
     view.label = "tab-" + tab->id();
@@ -152,7 +163,8 @@ TEST_F(PageObservation, APollOfAPageWithNeitherTitleNorIconReportsNothingUntilTh
     const auto events = events_for_tab();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_GE(polls->load(), 2);
-    EXPECT_EQ(to_json_text(events[1].payload), R"({"tabId":")" + tab->id() + R"(","phase":"ready","title":"Slow"})");
+    EXPECT_EQ(to_json_text(events[1].payload),
+              R"({"tabId":")" + tab->id() + R"(","phase":"ready","title":"Slow"})");
 }
 
 TEST_F(PageObservation, TheOldDocumentIsNotPolledBetweenALoadStartAndItsCommit) {

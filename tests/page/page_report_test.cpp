@@ -1,10 +1,11 @@
 // Reading page answers, which are hostile input, and the rules built on them: identity
 // rebuilding, sign-in request filtering, the poller's schedule and the click probe.
 
+#include "page/page_report.h"
+
 #include <gtest/gtest.h>
 
 #include "page/page_dismiss.h"
-#include "page/page_report.h"
 
 namespace vessaro::page {
 namespace {
@@ -24,10 +25,19 @@ TEST(PageReport, ReadsTitleFaviconAndFlags) {
 
 TEST(PageReport, TreatsMalformedWrongTypedBlankAndOversizedAnswersAsEmpty) {
     const char* empty_answers[] = {
-        "", "not json", "[1,2]", "\"text\"", "null", "{\"title\":", R"({"title":5,"favicon":true})",
-        R"({"title":" \t\n","favicon":"   "})", R"({"iconDeclared":"yes","trusted":1,"titleDynamic":"true"})",
-        R"j({"favicon":"javascript:alert(1)"})j", R"({"favicon":"file:///etc/passwd"})",
-        R"({"favicon":"/relative.png"})", R"({"title":"\ud800"})",
+        "",
+        "not json",
+        "[1,2]",
+        "\"text\"",
+        "null",
+        "{\"title\":",
+        R"({"title":5,"favicon":true})",
+        R"({"title":" \t\n","favicon":"   "})",
+        R"({"iconDeclared":"yes","trusted":1,"titleDynamic":"true"})",
+        R"j({"favicon":"javascript:alert(1)"})j",
+        R"({"favicon":"file:///etc/passwd"})",
+        R"({"favicon":"/relative.png"})",
+        R"({"title":"\ud800"})",
     };
     for (const char* answer : empty_answers) {
         const auto report = parse_page_report(std::string(answer));
@@ -69,11 +79,12 @@ TEST(Identity, IsRebuiltInTheFixedOrderWithWrongTypesCountingAsAbsent) {
     ASSERT_TRUE(input);
     auto identity = rebuild_identity(*input);
     ASSERT_TRUE(identity);
-    EXPECT_EQ(to_json_text(*identity),
-              R"({"signedIn":false,"name":"Ada","avatarUrl":"https://a/p.png","mood":null,"mode":null,)"
-              R"("email":"a@example.com","country":"NL","agenda":[)"
-              R"({"title":"Standup","startsAt":"2025-01-01T09:00","allDay":true},)"
-              R"({"title":"Lunch","startsAt":"12:00","location":"Café"}],"sessionToken":"tok"})");
+    EXPECT_EQ(
+        to_json_text(*identity),
+        R"({"signedIn":false,"name":"Ada","avatarUrl":"https://a/p.png","mood":null,"mode":null,)"
+        R"("email":"a@example.com","country":"NL","agenda":[)"
+        R"({"title":"Standup","startsAt":"2025-01-01T09:00","allDay":true},)"
+        R"({"title":"Lunch","startsAt":"12:00","location":"Café"}],"sessionToken":"tok"})");
 
     // Member order in the page does not matter; the rebuilt text is the same.
     auto a = rebuild_identity(*parse_json(R"({"name":"A","signedIn":true,"email":"e"})"));
@@ -90,8 +101,10 @@ TEST(Identity, IsRebuiltInTheFixedOrderWithWrongTypesCountingAsAbsent) {
 TEST(LifecyclePayloads, HaveTheirMembersInOrderAndOmitAbsentOnes) {
     EXPECT_EQ(to_json_text(loading_payload("t1", "https://a/")),
               R"({"tabId":"t1","phase":"loading","url":"https://a/"})");
-    EXPECT_EQ(to_json_text(ready_payload("t1", "T", std::nullopt)), R"({"tabId":"t1","phase":"ready","title":"T"})");
-    EXPECT_EQ(to_json_text(ready_payload("t1", std::nullopt, "F")), R"({"tabId":"t1","phase":"ready","favicon":"F"})");
+    EXPECT_EQ(to_json_text(ready_payload("t1", "T", std::nullopt)),
+              R"({"tabId":"t1","phase":"ready","title":"T"})");
+    EXPECT_EQ(to_json_text(ready_payload("t1", std::nullopt, "F")),
+              R"({"tabId":"t1","phase":"ready","favicon":"F"})");
     EXPECT_EQ(to_json_text(error_payload("t1", "https://a/", "Could not connect")),
               R"({"tabId":"t1","phase":"error","url":"https://a/","error":"Could not connect"})");
     EXPECT_EQ(ready_key("a", "b"), std::string("a\0b", 3));
@@ -105,13 +118,13 @@ TEST(SignInRequests, AreAcceptedOnlyForGooglesAuthorisationOrigin) {
         R"({"authUrl":"https://accounts.google.com/o/oauth2/v2/auth?x=1","scheme":"com.vessaro"})");
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->scheme, "com.vessaro");
-    for (const char* refused : {
-             R"({"authUrl":"https://accounts.google.com.evil.example/","scheme":"s"})",
-             R"({"authUrl":"http://accounts.google.com/o","scheme":"s"})",
-             R"({"authUrl":"https://accounts.google.com","scheme":"s"})",
-             R"({"authUrl":"HTTPS://accounts.google.com/o","scheme":"s"})",
-             R"({"authUrl":"https://accounts.google.com/o"})",
-             R"({"authUrl":7,"scheme":"s"})", "not json", "[]"}) {
+    for (const char* refused :
+         {R"({"authUrl":"https://accounts.google.com.evil.example/","scheme":"s"})",
+          R"({"authUrl":"http://accounts.google.com/o","scheme":"s"})",
+          R"({"authUrl":"https://accounts.google.com","scheme":"s"})",
+          R"({"authUrl":"HTTPS://accounts.google.com/o","scheme":"s"})",
+          R"({"authUrl":"https://accounts.google.com/o"})", R"({"authUrl":7,"scheme":"s"})",
+          "not json", "[]"}) {
         EXPECT_FALSE(accepted_oauth_request(refused)) << refused;
     }
 }
@@ -151,9 +164,20 @@ TEST(ClickProbe, ReadsUnsignedDecimalsAndCountsAnythingElseAsNoClick) {
         const char* answer;
         uint64_t clicks;
     };
-    const Case cases[] = {{"0", 0}, {"1", 1}, {" 2\n", 2}, {"+3", 3}, {"18446744073709551615", UINT64_MAX},
-                          {"18446744073709551616", 0}, {"-1", 0}, {"1.5", 0}, {"", 0}, {"+", 0},
-                          {"null", 0}, {"\"4\"", 0}, {"1e3", 0}, {"++1", 0}};
+    const Case cases[] = {{"0", 0},
+                          {"1", 1},
+                          {" 2\n", 2},
+                          {"+3", 3},
+                          {"18446744073709551615", UINT64_MAX},
+                          {"18446744073709551616", 0},
+                          {"-1", 0},
+                          {"1.5", 0},
+                          {"", 0},
+                          {"+", 0},
+                          {"null", 0},
+                          {"\"4\"", 0},
+                          {"1e3", 0},
+                          {"++1", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(parse_click_count(c.answer), c.clicks) << c.answer;
     }

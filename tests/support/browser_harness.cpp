@@ -18,9 +18,8 @@ shell::Shell* g_browser = nullptr;
 
 using ScriptResult = Result<std::optional<std::string>>;
 
-Result<Json> wait_for_script(
-    const std::function<void(std::function<void(ScriptResult)>)>& start,
-    std::chrono::milliseconds timeout) {
+Result<Json> wait_for_script(const std::function<void(std::function<void(ScriptResult)>)>& start,
+                             std::chrono::milliseconds timeout) {
     auto promise = std::make_shared<std::promise<ScriptResult>>();
     auto future = promise->get_future();
     start([promise](ScriptResult result) { promise->set_value(std::move(result)); });
@@ -43,8 +42,7 @@ Result<Json> wait_for_script(
 
 }  // namespace
 
-int run_browser_tests(int argc, char** argv,
-                      std::function<void(shell::ApplicationSetup&)> adjust) {
+int run_browser_tests(int argc, char** argv, std::function<void(shell::ApplicationSetup&)> adjust) {
     ::testing::InitGoogleTest(&argc, argv);
     auto setup = app::make_application_setup();
     if (adjust) {
@@ -76,7 +74,9 @@ int run_browser_tests(int argc, char** argv,
     return status;
 }
 
-shell::Shell& browser() { return *g_browser; }
+shell::Shell& browser() {
+    return *g_browser;
+}
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -116,10 +116,11 @@ bool wait_for_chrome(const std::string& label, std::chrono::milliseconds timeout
 Result<Json> invoke_from(const std::string& label, const std::string& command, const Json& args) {
     // The reply travels back as JSON text: the engine's own conversion of script values does
     // not keep the order of object members.
-    auto text = call_async(label, "return await window.__VESSARO_SHELL__.invoke(" +
-                                      to_json_text(command) + ", " + to_json_text(args) +
-                                      ").then((ok) => JSON.stringify({ ok: ok === undefined ? null : ok }),"
-                                      " (err) => JSON.stringify({ err: String(err) }));");
+    auto text =
+        call_async(label, "return await window.__VESSARO_SHELL__.invoke(" + to_json_text(command) +
+                              ", " + to_json_text(args) +
+                              ").then((ok) => JSON.stringify({ ok: ok === undefined ? null : ok }),"
+                              " (err) => JSON.stringify({ err: String(err) }));");
     if (!text) {
         return text;
     }

@@ -63,7 +63,9 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     void set(const std::string& path, Response response);
-    void set_html(const std::string& path, std::string html) { set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}}); }
+    void set_html(const std::string& path, std::string html) {
+        set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}});
+    }
     // "http://127.0.0.1:PORT" + path; host "127.0.0.2" gives the second loopback host.
     std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
     std::vector<std::string> requested_paths() const;

@@ -18,7 +18,8 @@ namespace {
 // Runs `work` with the native web view on the main thread and waits for its answer; nothing
 // when no web view has the label (the work is then dropped unrun, which breaks the promise).
 template <typename T>
-std::optional<T> ask_web_view(const std::string& label, std::function<std::optional<T>(WebKitWebView*)> work) {
+std::optional<T> ask_web_view(const std::string& label,
+                              std::function<std::optional<T>(WebKitWebView*)> work) {
     auto answer = std::make_shared<std::promise<std::optional<T>>>();
     auto future = answer->get_future();
     browser().with_native_web_view(label, [answer, work = std::move(work)](WebKitWebView* view) {
@@ -35,13 +36,14 @@ std::optional<T> ask_web_view(const std::string& label, std::function<std::optio
 }
 
 std::optional<unsigned long> window_xid(const std::string& window) {
-    return ask_web_view<unsigned long>(window, [](WebKitWebView* view) -> std::optional<unsigned long> {
-        GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-        if (!top || !GDK_IS_X11_WINDOW(top)) {
-            return std::nullopt;
-        }
-        return gdk_x11_window_get_xid(top);
-    });
+    return ask_web_view<unsigned long>(
+        window, [](WebKitWebView* view) -> std::optional<unsigned long> {
+            GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+            if (!top || !GDK_IS_X11_WINDOW(top)) {
+                return std::nullopt;
+            }
+            return gdk_x11_window_get_xid(top);
+        });
 }
 
 bool xdotool(const std::string& arguments) {
@@ -76,9 +78,13 @@ bool activate_window(const std::string& window) {
     return wait_until([&] { return browser().focused_window() == window; }, 5s);
 }
 
-void press_keys(const std::string& keys) { xdotool("key --clearmodifiers " + keys); }
+void press_keys(const std::string& keys) {
+    xdotool("key --clearmodifiers " + keys);
+}
 
-void type_text(const std::string& text) { xdotool("type --delay 8 " + quoted(text)); }
+void type_text(const std::string& text) {
+    xdotool("type --delay 8 " + quoted(text));
+}
 
 void point_in_window(const std::string& window, shell::Point point) {
     if (auto at = screen_point(window, point)) {
@@ -128,15 +134,16 @@ std::optional<shell::Rect> web_view_placement(const std::string& label) {
         gtk_container_child_get(GTK_CONTAINER(layer), widget, "x", &x, "y", &y, nullptr);
         gtk_widget_get_size_request(widget, &width, &height);
         // GTK places widgets in logical pixels, as the shell was given them.
-        return shell::Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
-                           static_cast<double>(height)};
+        return shell::Rect{static_cast<double>(x), static_cast<double>(y),
+                           static_cast<double>(width), static_cast<double>(height)};
     });
 }
 
 bool capture_window(const std::string& window, const std::string& path) {
     auto xid = window_xid(window);
     return xid && std::system(("import -window " + std::to_string(*xid) + " " + quoted(path) +
-                               " >/dev/null 2>&1").c_str()) == 0;
+                               " >/dev/null 2>&1")
+                                  .c_str()) == 0;
 }
 
 }  // namespace vessaro::test

@@ -97,7 +97,8 @@ public:
                       unit_name(unit));
     }
     void set_window_position(const std::string& label, shell::Point p, shell::Unit unit) override {
-        record_window("position " + label + " " + number(p.x) + "," + number(p.y) + unit_name(unit));
+        record_window("position " + label + " " + number(p.x) + "," + number(p.y) +
+                      unit_name(unit));
     }
     void set_window_visible(const std::string& label, bool visible) override {
         record_window(std::string(visible ? "show " : "hide ") + label);
@@ -191,11 +192,13 @@ public:
         m_scripts.push_back(std::move(script));
     }
     // Answers scripts evaluated with a callback (as JSON text); without it they go unanswered.
-    std::function<Result<std::optional<std::string>>(const std::string& label, const std::string& script)>
+    std::function<Result<std::optional<std::string>>(const std::string& label,
+                                                     const std::string& script)>
         answer_scripts;
 
-    void evaluate_script(const std::string& label, std::string script,
-                         std::function<void(Result<std::optional<std::string>>)> on_result) override {
+    void evaluate_script(
+        const std::string& label, std::string script,
+        std::function<void(Result<std::optional<std::string>>)> on_result) override {
         evaluate_script(label, script);
         if (answer_scripts && on_result) {
             on_result(answer_scripts(label, script));

@@ -1,17 +1,16 @@
 // Preconnect: origin keys, the per-origin throttle and the table's cap with a clock the test
 // sets, and a warm-up against a local listener that must connect and send nothing.
 
+#include "tabs/preconnect.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <thread>
-
-#include "tabs/preconnect.h"
 
 namespace vessaro::tabs {
 namespace {
@@ -48,7 +47,8 @@ TEST(RecentWarmups, ThrottlesAnOriginForEightWholeSeconds) {
     const auto t0 = Clock::time_point(100s);
     std::vector<std::string> started;
     auto call = [&](const char* url, Clock::time_point at) {
-        preconnect_at(url, recent, at, [&](const PreconnectTarget& t) { started.push_back(t.key); });
+        preconnect_at(url, recent, at,
+                      [&](const PreconnectTarget& t) { started.push_back(t.key); });
     };
     call("https://example.com/", t0);
     call("https://example.com:443/other", t0 + 3s);

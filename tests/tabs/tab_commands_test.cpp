@@ -1,19 +1,20 @@
 // The tab registry's commands against a recording shell: what is built, moved, closed and
 // recorded, and what bad input leaves behind (nothing).
 
+#include "tabs/tab_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "support/fake_shell.h"
+#include "tabs/open_external.h"
 #include "tabs/page_commands.h"
 #include "tabs/page_script_text.h"
-#include "tabs/tab_commands.h"
 #include "tabs/tab_owners.h"
 #include "tabs/tab_settings.h"
 #include "tabs/user_agent.h"
-#include "tabs/open_external.h"
 
 namespace vessaro::tabs {
 namespace {
@@ -31,7 +32,8 @@ class TabCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         shell.windows = {"main", "win-2"};
-        for (const char* name : {"tab-content.js", "trusted-host.js", "session-set.js", "session-clear.js"}) {
+        for (const char* name :
+             {"tab-content.js", "trusted-host.js", "session-set.js", "session-clear.js"}) {
             shell.page_scripts[name] = read_script(name);
         }
     }
@@ -108,8 +110,9 @@ TEST_F(TabCommands, ShowTabPlacesTheActiveTabAndParksTheOthersWithoutResizing) {
     ASSERT_TRUE(show_tab(shell, "s2", {"s1", "gone", "s2", "s3"}, {0, 90, 1000, 700}));
     auto ops = shell.operations();
     ops.erase(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(ops, (std::vector<std::string>{"move tab-s1 -20000,-20000", "bounds tab-s2 0,90,1000,700",
-                                             "move tab-s3 -20000,-20000"}));
+    EXPECT_EQ(ops,
+              (std::vector<std::string>{"move tab-s1 -20000,-20000", "bounds tab-s2 0,90,1000,700",
+                                        "move tab-s3 -20000,-20000"}));
 
     // An id missing from the list shows nothing; an empty list does nothing.
     ASSERT_TRUE(show_tab(shell, "s9", {"s1", "s2"}, {0, 90, 1000, 700}));
@@ -158,7 +161,9 @@ TEST_F(TabCommands, PageLinksToMailPhoneAndMessagesGoToTheDesktopInstead) {
     EXPECT_TRUE(spec.on_navigation("https://example.com/next"));
     EXPECT_TRUE(spec.on_navigation("about:blank"));
     const auto ops = shell.operations();
-    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](const auto& op) { return op.starts_with("open "); }), 3);
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const auto& op) { return op.starts_with("open "); }),
+              3);
     EXPECT_NE(std::find(ops.begin(), ops.end(), "open mailto:someone@example.com"), ops.end());
 }
 
@@ -202,7 +207,9 @@ TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) 
     // Nothing in this suite sets a colour before this test: the last colour is process-wide.
     ASSERT_TRUE(create("o1"));
     auto ops = shell.operations();
-    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](const auto& op) { return op.starts_with("color "); }), 0);
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const auto& op) { return op.starts_with("color "); }),
+              0);
 
     ASSERT_TRUE(set_overscroll_color(shell, "main", " #0A0b0C ", {"o1", "gone"}));
     ASSERT_TRUE(set_overscroll_color(shell, "main", "teal", {"o1"}));
@@ -218,12 +225,14 @@ TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) 
 }
 
 TEST(PageScriptText, PlaceholdersBecomeLiteralsAndFunctionsAreCalledSafely) {
-    EXPECT_EQ(with_string_value(R"(a = "__VESSARO_SERVICE_DOMAIN__"; b = "__VESSARO_SERVICE_DOMAIN__";)",
-                                kServiceDomainPlaceholder, "x\"y"),
-              R"(a = "x\"y"; b = "x\"y";)");
-    EXPECT_EQ(trusted_host_function("d = \"__VESSARO_SERVICE_DOMAIN__\"; l = __VESSARO_TRUST_LOOPBACK__;",
-                                    "example.org", true),
-              "d = \"example.org\"; l = true;");
+    EXPECT_EQ(
+        with_string_value(R"(a = "__VESSARO_SERVICE_DOMAIN__"; b = "__VESSARO_SERVICE_DOMAIN__";)",
+                          kServiceDomainPlaceholder, "x\"y"),
+        R"(a = "x\"y"; b = "x\"y";)");
+    EXPECT_EQ(
+        trusted_host_function("d = \"__VESSARO_SERVICE_DOMAIN__\"; l = __VESSARO_TRUST_LOOPBACK__;",
+                              "example.org", true),
+        "d = \"example.org\"; l = true;");
     EXPECT_EQ(call_expression("(a) => a // ends in a comment", {"1", "\"2\""}),
               "((a) => a // ends in a comment\n)(1, \"2\")");
 }

@@ -18,18 +18,22 @@ namespace vessaro::tabs {
 namespace {
 
 TEST(TabIds, AreLettersDigitsDashesAndUnderscoresUpToSixtyFourCharacters) {
-    for (const std::string& id : std::vector<std::string>{"t1", "tlx3k9a2b7", "A-b_9", std::string(64, 'x')}) {
+    for (const std::string& id :
+         std::vector<std::string>{"t1", "tlx3k9a2b7", "A-b_9", std::string(64, 'x')}) {
         EXPECT_TRUE(check_tab_id(id)) << id;
     }
-    for (const std::string& id : std::vector<std::string>{"", "a/b", "a:b", "a b", "a.b", "tab\n", "é", std::string(65, 'x'),
-                                 std::string("a\0b", 3)}) {
+    for (const std::string& id :
+         std::vector<std::string>{"", "a/b", "a:b", "a b", "a.b", "tab\n", "é",
+                                  std::string(65, 'x'), std::string("a\0b", 3)}) {
         auto checked = check_tab_id(id);
         ASSERT_FALSE(checked) << id;
         EXPECT_TRUE(checked.error().starts_with("invalid tab id ")) << checked.error();
     }
 }
 
-TEST(TabIds, NameTheirWebViewWithTheTabPrefix) { EXPECT_EQ(tab_label("t42"), "tab-t42"); }
+TEST(TabIds, NameTheirWebViewWithTheTabPrefix) {
+    EXPECT_EQ(tab_label("t42"), "tab-t42");
+}
 
 TEST(ContentBounds, MustBeFiniteAndWithinTheWindowSystemsRange) {
     EXPECT_TRUE(check_bounds({0, 0, 0, 0}));
@@ -42,11 +46,13 @@ TEST(ContentBounds, MustBeFiniteAndWithinTheWindowSystemsRange) {
                                    {0, 0, inf, 1},  {0, 0, 1, 1e308}};
     for (const auto& bounds : refused) {
         auto checked = check_bounds(bounds);
-        ASSERT_FALSE(checked) << bounds.x << "," << bounds.y << "," << bounds.width << "," << bounds.height;
+        ASSERT_FALSE(checked) << bounds.x << "," << bounds.y << "," << bounds.width << ","
+                              << bounds.height;
         EXPECT_TRUE(checked.error().starts_with("invalid bounds: ")) << checked.error();
     }
-    EXPECT_EQ(check_bounds({0, 0, -3, 10}).error(),
-              "invalid bounds: \"width\" is -3.0; x, y, width and height must each be from 0 to 32767");
+    EXPECT_EQ(
+        check_bounds({0, 0, -3, 10}).error(),
+        "invalid bounds: \"width\" is -3.0; x, y, width and height must each be from 0 to 32767");
 }
 
 TEST(UserAgent, IsTheEnginesOwnOnStreamingSitesAndTheEditorAndChromiumFormElsewhere) {
@@ -117,8 +123,8 @@ TEST(OverscrollColor, TakesSixHexDigitsWithOptionalHashesAndSurroundingSpace) {
 }
 
 TEST(OpenExternal, AcceptsOnlyTheFiveExactLowerCasePrefixes) {
-    for (const char* url : {"mailto:a@example.com", "tel:+441234", "sms:+441234", "http://example.com/",
-                            "https://example.com/x?y#z"}) {
+    for (const char* url : {"mailto:a@example.com", "tel:+441234", "sms:+441234",
+                            "http://example.com/", "https://example.com/x?y#z"}) {
         EXPECT_TRUE(accepts_external_url(url)) << url;
     }
     for (const char* url : {"MAILTO:a@example.com", "Https://example.com/", "javascript:alert(1)",
