@@ -63,7 +63,9 @@ Result<void> replace_file(const std::filesystem::path& path, const std::filesyst
     if (fd < 0) {
         return system_error();
     }
-    if (!write_all(fd, content)) {
+    // The data reaches the disk before the rename does, so that a power loss right after the
+    // rename leaves the new content rather than an empty file.
+    if (!write_all(fd, content) || ::fdatasync(fd) != 0) {
         Error error = system_error();
         ::close(fd);
         return error;

@@ -14,7 +14,8 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 
 // Replaces `path` with `content` so that a reader (or the next start after the process is
 // killed) sees either the old file or the new one, never a mix: the content goes to
-// `temp_path` (a sibling on the same file system) first, which is then renamed over `path`.
+// `temp_path` (a sibling on the same file system) first and is flushed to the disk, then the
+// temporary file is renamed over `path`.
 // Failures carry the system's error text.
 Result<void> replace_file(const std::filesystem::path& path, const std::filesystem::path& temp_path,
                           std::string_view content);
