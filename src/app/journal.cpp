@@ -20,6 +20,7 @@
 #include "base/check.h"
 #include "base/clock.h"
 #include "base/file_util.h"
+#include "base/text.h"
 
 namespace vessaro::app {
 
@@ -150,42 +151,6 @@ std::terminate_handler s_previous_terminate = nullptr;
 // A spare stack for the signal handlers of the installing thread, so that a stack overflow
 // there can still be recorded.
 alignas(16) char s_signal_stack[64 * 1024];
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it is
-// ill-formed (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF
-// or a sequence cut short).
-size_t utf8_sequence_length(std::string_view text) noexcept {
-    const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) {
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 // The two-character escape JSON has for `c`, or nothing.
 std::string_view short_escape(unsigned char c) noexcept {

@@ -15,7 +15,8 @@ Error system_error() {
     return Error{std::strerror(errno)};
 }
 
-// Writes all of `content`, retrying short writes and interruptions.
+}  // namespace
+
 bool write_all(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());
@@ -29,8 +30,6 @@ bool write_all(int fd, std::string_view content) {
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

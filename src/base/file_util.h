@@ -20,6 +20,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 Result<void> replace_file(const std::filesystem::path& path, const std::filesystem::path& temp_path,
                           std::string_view content);
 
+// Writes all of `content` to the open file `fd`, retrying short writes and interruptions;
+// false (with errno set) on a failure.
+bool write_all(int fd, std::string_view content);
+
 // Appends `content` with a single write call, so that a concurrent reader never sees half of
 // it. Creates the file with mode rw-rw-rw- less the process's mask.
 Result<void> append_file(const std::filesystem::path& path, std::string_view content);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/text.h"
 #include "base/url.h"
 #include "base/url_internal.h"
 
@@ -50,13 +51,6 @@ bool is_forbidden_domain_code_point(unsigned char c) {
     return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-int hex_value(int c) {
-    if (is_ascii_digit(c)) {
-        return c - '0';
-    }
-    return (c | 0x20) - 'a' + 10;
-}
-
 // ---- IPv4 ----------------------------------------------------------------------------------
 
 // Any value at or above 2^32 is out of range for every IPv4 part, so larger numbers are
@@ -81,7 +75,7 @@ std::optional<uint64_t> parse_ipv4_number(std::string_view input) {
     for (const char c : input) {
         unsigned digit = 0;
         if (radix == 16 && is_ascii_hex_digit(c)) {
-            digit = static_cast<unsigned>(hex_value(c));
+            digit = static_cast<unsigned>(hex_digit_value(c));
         } else if (is_ascii_digit(c) && static_cast<unsigned>(c - '0') < radix) {
             digit = static_cast<unsigned>(c - '0');
         } else {
@@ -207,7 +201,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
         unsigned value = 0;
         size_t length = 0;
         while (length < 4 && is_ascii_hex_digit(at(pointer))) {
-            value = value * 0x10 + static_cast<unsigned>(hex_value(at(pointer)));
+            value = value * 0x10 + static_cast<unsigned>(hex_digit_value(at(pointer)));
             ++pointer;
             ++length;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "base/text.h"
 #include "base/url.h"
 #include "base/url_internal.h"
 
@@ -55,19 +56,6 @@ constexpr SetTable build_set_table() {
 }
 
 constexpr SetTable kSetTable = build_set_table();
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 struct Utf8Sequence {
     size_t length;
@@ -139,10 +127,10 @@ std::string percent_decode(std::string_view input) {
     std::string output;
     output.reserve(input.size());
     for (size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
-            hex_value(input[i + 2]) >= 0) {
-            output.push_back(
-                static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
+        if (input[i] == '%' && i + 2 < input.size() && hex_digit_value(input[i + 1]) >= 0 &&
+            hex_digit_value(input[i + 2]) >= 0) {
+            output.push_back(static_cast<char>(hex_digit_value(input[i + 1]) * 16 +
+                                               hex_digit_value(input[i + 2])));
             i += 2;
         } else {
             output.push_back(input[i]);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/text.h"
 #include "tabs/page_script_text.h"
 #include "tabs/tab_id.h"
 
@@ -17,19 +18,6 @@ struct LastColor {
 LastColor& last_color() {
     static auto* instance = new LastColor;
     return *instance;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool is_white_space(char c) {
@@ -75,8 +63,8 @@ std::optional<shell::Rgb> parse_overscroll_color(std::string_view text) {
     }
     uint8_t channels[3] = {};
     for (size_t i = 0; i < 3; ++i) {
-        const int high = hex_value(text[2 * i]);
-        const int low = hex_value(text[2 * i + 1]);
+        const int high = hex_digit_value(text[2 * i]);
+        const int low = hex_digit_value(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

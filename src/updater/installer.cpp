@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_util.h"
+
 namespace vessaro::updater {
 
 namespace {
@@ -19,20 +21,6 @@ constexpr std::string_view kDeletedSuffix = " (deleted)";
 Error install_error(const std::filesystem::path& path, int error_number) {
     return Error{"cannot install the update: " + path.string() + ": " +
                  std::strerror(error_number)};
-}
-
-bool write_all(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        content.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
 }
 
 // Makes the rename itself durable. Best effort: the file is already in place either way.
