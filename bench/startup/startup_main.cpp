@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,15 +101,6 @@ Result<Sample> measure_launch(const Target& target, double settle_seconds) {
     return sample;
 }
 
-template <typename Pick>
-Summary summarize_samples(const std::vector<Sample>& samples, Pick pick) {
-    std::vector<double> values;
-    for (const Sample& sample : samples) {
-        values.push_back(pick(sample));
-    }
-    return summarize(std::move(values));
-}
-
 int run(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
@@ -170,8 +160,7 @@ int run(int argc, char** argv) {
         const auto section = [&](const char* title, auto pick, int decimals, const char* unit) {
             std::printf(" %s\n", title);
             for (const Target& target : targets) {
-                print_row(target.name, summarize_samples(samples[target.name], pick), decimals,
-                          unit);
+                print_row(target.name, summarize_by(samples[target.name], pick), decimals, unit);
             }
         };
         section(
@@ -204,14 +193,9 @@ int run(int argc, char** argv) {
             if (runs.empty()) {
                 continue;
             }
-            std::vector<const Sample*> sorted;
-            for (const Sample& sample : runs) {
-                sorted.push_back(&sample);
-            }
-            std::sort(sorted.begin(), sorted.end(), [](const Sample* a, const Sample* b) {
-                return a->memory.unique_bytes < b->memory.unique_bytes;
-            });
-            print_breakdown(target.name, sorted[sorted.size() / 2]->memory);
+            const Sample& median =
+                median_sample(runs, [](const Sample& s) { return s.memory.unique_bytes; });
+            print_breakdown(target.name, median.memory);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -156,15 +156,6 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
     return sample;
 }
 
-template <typename Pick>
-Summary summarize_samples(const std::vector<Sample>& samples, Pick pick) {
-    std::vector<double> values;
-    for (const Sample& sample : samples) {
-        values.push_back(pick(sample));
-    }
-    return summarize(std::move(values));
-}
-
 // Which processes spent the CPU time of one window (the launch with the median total).
 template <typename Pick>
 void print_cpu_breakdown(const std::string& window, const std::vector<Target>& targets,
@@ -176,14 +167,8 @@ void print_cpu_breakdown(const std::string& window, const std::vector<Target>& t
         if (runs.empty()) {
             continue;
         }
-        std::vector<const Sample*> sorted;
-        for (const Sample& sample : runs) {
-            sorted.push_back(&sample);
-        }
-        std::sort(sorted.begin(), sorted.end(), [&pick](const Sample* a, const Sample* b) {
-            return pick(*a).seconds < pick(*b).seconds;
-        });
-        const CpuUse& use = pick(*sorted[sorted.size() / 2]);
+        const CpuUse& use =
+            pick(median_sample(runs, [&pick](const Sample& s) { return pick(s).seconds; }));
         std::printf("  %s: %.2f:", target.name.c_str(), use.seconds);
         for (const ProcessCpu& process : use.processes) {
             if (process.seconds > 0) {
@@ -253,8 +238,7 @@ int run(int argc, char** argv) {
                                  const std::string& unit) {
             std::printf(" %s\n", title.c_str());
             for (const Target& target : targets) {
-                print_row(target.name, summarize_samples(samples[target.name], pick), decimals,
-                          unit);
+                print_row(target.name, summarize_by(samples[target.name], pick), decimals, unit);
             }
         };
         section(
@@ -315,14 +299,9 @@ int run(int argc, char** argv) {
             if (runs.empty()) {
                 continue;
             }
-            std::vector<const Sample*> sorted;
-            for (const Sample& sample : runs) {
-                sorted.push_back(&sample);
-            }
-            std::sort(sorted.begin(), sorted.end(), [](const Sample* a, const Sample* b) {
-                return a->all_tabs.unique_bytes < b->all_tabs.unique_bytes;
-            });
-            print_breakdown(target.name, sorted[sorted.size() / 2]->all_tabs);
+            const Sample& median =
+                median_sample(runs, [](const Sample& s) { return s.all_tabs.unique_bytes; });
+            print_breakdown(target.name, median.all_tabs);
         }
         print_cpu_breakdown("settling", targets, samples,
                             [](const Sample& s) -> const CpuUse& { return s.settling_cpu; });
