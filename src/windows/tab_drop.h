@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "protocol/wire.h"
 #include "shell/shell.h"
 
 namespace vessaro::windows {
@@ -18,10 +19,7 @@ namespace vessaro::windows {
 inline constexpr double kTabStripBand = 40;
 
 // The pointer as the chrome saw it at the release, in logical screen pixels.
-struct CursorScreen {
-    double x = 0;
-    double y = 0;
-};
+using CursorScreen = protocol::CursorScreen;
 
 struct TabDropTarget {
     std::string target_label;

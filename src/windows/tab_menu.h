@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "protocol/wire.h"
 #include "shell/shell.h"
 
 namespace vessaro::windows {
@@ -18,12 +19,7 @@ namespace vessaro::windows {
 inline constexpr std::string_view kTabMenuIdPrefix = "tabctx:";
 
 // One entry as the chrome sends it. A separator ignores `id` and `label`.
-struct CtxMenuItem {
-    std::string id;
-    std::string label;
-    bool separator = false;
-    bool checked = false;
-};
+using CtxMenuItem = protocol::CtxMenuItem;
 
 std::vector<shell::ContextMenuItem> native_tab_menu(const std::vector<CtxMenuItem>& items);
 

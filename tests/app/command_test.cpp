@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_shell.h"
+#include "windows/tab_drop.h"
+#include "windows/tab_menu.h"
 
 namespace vessaro::app {
 namespace {

@@ -1,9 +1,9 @@
-#include "app/command_args.h"
+#include "protocol/wire.h"
 
 #include <cmath>
 #include <limits>
 
-namespace vessaro::app::wire {
+namespace vessaro::protocol::wire {
 
 namespace {
 
@@ -203,7 +203,7 @@ Result<CursorScreen::Value> CursorScreen::from(const Json* value) {
     if (!value->is_object()) {
         return refused(kExpected, *value);
     }
-    windows::CursorScreen cursor;
+    protocol::CursorScreen cursor;
     for (auto [key, field] : {std::pair{"x", &cursor.x}, std::pair{"y", &cursor.y}}) {
         auto member = value->find(key);
         if (member == value->end() || !member->is_number() ||
@@ -231,7 +231,7 @@ Result<CtxMenuItems::Value> CtxMenuItems::from(const Json* value) {
         if (!entry.is_object()) {
             return Error{where + " must be an object, not " + kind_of(entry)};
         }
-        windows::CtxMenuItem item;
+        protocol::CtxMenuItem item;
         for (auto [key, flag] :
              {std::pair{"separator", &item.separator}, std::pair{"checked", &item.checked}}) {
             auto member = entry.find(key);
@@ -262,4 +262,4 @@ Result<CtxMenuItems::Value> CtxMenuItems::from(const Json* value) {
     return items;
 }
 
-}  // namespace vessaro::app::wire
+}  // namespace vessaro::protocol::wire
