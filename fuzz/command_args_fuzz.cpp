@@ -24,7 +24,7 @@ Result<Json> accept_all(shell::Shell&, std::string, std::optional<std::string>, 
 
 const CommandSpec& every_type() {
     static const CommandSpec spec =
-        command("every_type", "null", accept_all, arg<wire::Text>("text"),
+        command("every_type", protocol::result::null, accept_all, arg<wire::Text>("text"),
                 arg<wire::OptionalText>("maybe"), arg<wire::Number>("number"),
                 arg<wire::Index>("index"), arg<wire::Count>("count"), arg<wire::Flag>("flag"),
                 arg<wire::TextList>("texts"), arg<wire::IdList>("ids"), arg<wire::Any>("any"),

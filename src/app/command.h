@@ -1,7 +1,7 @@
 #pragma once
 
 // One native command: its name, its argument keys with their wire types in the order they are
-// read, the chrome's type of its result, and its handler. `command(...)` builds the entry from
+// read, the declared type of its result, and its handler. `command(...)` builds the entry from
 // a typed handler, so the keys, the conversions and the handler's parameters cannot drift
 // apart. Handlers live with their subsystems and take the application (the shell) and their
 // converted arguments as plain types.
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_args.h"
+#include "protocol/types.h"
 #include "shell/shell.h"
 
 namespace vessaro::app {
@@ -40,8 +41,8 @@ struct ArgInfo {
 struct CommandSpec {
     std::string_view name;
     std::vector<ArgInfo> args;
-    // The chrome's type of the success value.
-    std::string_view ts_result;
+    // The type of the success value, as declared with the message tables.
+    protocol::Type result;
     // Runs on the async run time instead of the delivery thread; answers when it completes.
     bool is_async = false;
     // Converts the arguments in order and calls the handler; the first refused argument stops
@@ -87,13 +88,13 @@ Result<Json> convert_and_call(
 }  // namespace detail
 
 template <typename... Wire>
-CommandSpec command(std::string_view name, std::string_view ts_result,
+CommandSpec command(std::string_view name, protocol::Type result,
                     Result<Json> (*handler)(shell::Shell&, typename Wire::Value...),
                     Arg<Wire>... args) {
     CommandSpec spec;
     spec.name = name;
     spec.args = {ArgInfo{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...};
-    spec.ts_result = ts_result;
+    spec.result = result;
     spec.run = [name, handler, keys = std::array<std::string_view, sizeof...(Wire)>{args.key...}](
                    shell::Shell& shell, const Json& json) {
         return detail::convert_and_call<Wire...>(name, keys, shell, json, handler,
@@ -103,10 +104,10 @@ CommandSpec command(std::string_view name, std::string_view ts_result,
 }
 
 template <typename... Wire>
-CommandSpec async_command(std::string_view name, std::string_view ts_result,
+CommandSpec async_command(std::string_view name, protocol::Type result,
                           Result<Json> (*handler)(shell::Shell&, typename Wire::Value...),
                           Arg<Wire>... args) {
-    CommandSpec spec = command<Wire...>(name, ts_result, handler, args...);
+    CommandSpec spec = command<Wire...>(name, result, handler, args...);
     spec.is_async = true;
     return spec;
 }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/command.h"
+#include "protocol/typings.h"
 
 namespace vessaro::app {
 
@@ -58,8 +59,9 @@ void dispatch(shell::Shell& shell, shell::CommandRequest request, shell::Command
 std::string command_typings() {
     std::set<std::string> records;
     std::string body;
-    auto note_records = [&records](std::string_view type) {
-        // Capitalised names are records that the chrome defines beside the generated file.
+    auto note_arg_records = [&records](std::string_view type) {
+        // Capitalised names in argument types are records (declared with the message tables,
+        // or chrome-only ones such as ContentBounds) that './records' exports.
         std::string word;
         for (const char c : std::string(type) + " ") {
             if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
@@ -81,12 +83,12 @@ std::string command_typings() {
             for (const ArgInfo& info : spec.args) {
                 body += "      " + std::string(info.key) + (info.optional ? "?: " : ": ") +
                         std::string(info.ts_type) + ";\n";
-                note_records(info.ts_type);
+                note_arg_records(info.ts_type);
             }
             body += "    }";
         }
-        body += ";\n    result: " + std::string(spec.ts_result) + ";\n  };\n";
-        note_records(spec.ts_result);
+        body += ";\n    result: " + protocol::ts_type(spec.result) + ";\n  };\n";
+        protocol::note_records(spec.result, records);
     }
     std::string text =
         "// Generated from the native command table (`vessaro-command-typings`); do not edit.\n"

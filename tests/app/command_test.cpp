@@ -30,11 +30,12 @@ Result<Json> echo_all(shell::Shell&, std::string text, std::optional<std::string
 }
 
 const CommandSpec& echo_command() {
-    static const CommandSpec spec = command(
-        "echo_all", "unknown", echo_all, arg<wire::Text>("text"), arg<wire::OptionalText>("maybe"),
-        arg<wire::Number>("number"), arg<wire::Index>("index"), arg<wire::Count>("count"),
-        arg<wire::Flag>("flag"), arg<wire::TextList>("texts"), arg<wire::IdList>("ids"),
-        arg<wire::Any>("any"), arg<wire::OptionalAny>("maybeAny"), arg<wire::Bounds>("bounds"));
+    static const CommandSpec spec =
+        command("echo_all", protocol::result::unknown, echo_all, arg<wire::Text>("text"),
+                arg<wire::OptionalText>("maybe"), arg<wire::Number>("number"),
+                arg<wire::Index>("index"), arg<wire::Count>("count"), arg<wire::Flag>("flag"),
+                arg<wire::TextList>("texts"), arg<wire::IdList>("ids"), arg<wire::Any>("any"),
+                arg<wire::OptionalAny>("maybeAny"), arg<wire::Bounds>("bounds"));
     return spec;
 }
 
@@ -154,7 +155,7 @@ Result<Json> echo_pointer_and_menu(shell::Shell&, std::optional<windows::CursorS
 
 const CommandSpec& pointer_and_menu_command() {
     static const CommandSpec spec =
-        command("echo_menu", "unknown", echo_pointer_and_menu,
+        command("echo_menu", protocol::result::unknown, echo_pointer_and_menu,
                 arg<wire::CursorScreen>("cursorScreen"), arg<wire::CtxMenuItems>("items"));
     return spec;
 }
