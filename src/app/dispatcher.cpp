@@ -91,7 +91,7 @@ std::string command_typings() {
         protocol::note_records(spec.result, records);
     }
     std::string text =
-        "// Generated from the native command table (`vessaro-command-typings`); do not edit.\n"
+        "// Generated from the native command table (`vessaro-typings`); do not edit.\n"
         "// CTest checks that it matches the table; regenerate with `make typings`.\n\n";
     if (!records.empty()) {
         text += "import type {";

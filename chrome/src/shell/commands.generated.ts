@@ -1,4 +1,4 @@
-// Generated from the native command table (`vessaro-command-typings`); do not edit.
+// Generated from the native command table (`vessaro-typings`); do not edit.
 // CTest checks that it matches the table; regenerate with `make typings`.
 
 import type { ContentBounds, CtxMenuItem, CursorScreen, TabDropTarget, WindowInfo } from './records';

@@ -1,0 +1,88 @@
+// Writes the chrome's generated TypeScript under the checkout given as the only argument: the
+// command table's typed wrappers, the records, the events, the shell services with the menu
+// action ids, and the release configuration. Fails, writing nothing, when a table refers to a
+// record that is not declared.
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/command.h"
+#include "base/file_util.h"
+#include "protocol/typings.h"
+
+namespace {
+
+using namespace vessaro;
+
+// Records the chrome defines itself, which commands may name.
+const std::set<std::string, std::less<>> kChromeOnlyRecords = {"ContentBounds"};
+
+// Capitalised names in the commands' argument and result types that no declaration covers.
+std::set<std::string> undeclared_command_records() {
+    std::set<std::string> names;
+    for (const app::CommandSpec& spec : app::command_table()) {
+        std::string types = protocol::ts_type(spec.result) + " ";
+        for (const app::ArgInfo& info : spec.args) {
+            types += std::string(info.ts_type) + " ";
+        }
+        std::string word;
+        for (const char c : types) {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+                continue;
+            }
+            if (!word.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
+                !protocol::is_declared_record(word) && !kChromeOnlyRecords.contains(word)) {
+                names.insert(word);
+            }
+            word.clear();
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vessaro-typings CHECKOUT\n");
+        return 2;
+    }
+    std::set<std::string> undeclared = protocol::undeclared_records();
+    undeclared.merge(undeclared_command_records());
+    if (!undeclared.empty()) {
+        for (const auto& name : undeclared) {
+            std::fprintf(stderr, "vessaro-typings: record %s is used but not declared\n",
+                         name.c_str());
+        }
+        return 1;
+    }
+    const std::filesystem::path root = argv[1];
+    const std::vector<std::pair<std::filesystem::path, std::string>> files = {
+        {"chrome/src/shell/commands.generated.ts", app::command_typings()},
+        {"chrome/src/shell/messages.generated.ts", protocol::messages_typings()},
+        {"chrome/src/shell/records.generated.ts", protocol::records_typings()},
+        {"chrome/src/service/config.generated.ts", protocol::config_typings()},
+    };
+    for (const auto& [relative, text] : files) {
+        const std::filesystem::path path = root / relative;
+        if (read_file(path) == text) {
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::create_directories(path.parent_path(), ignored);
+        auto temp = path;
+        temp += ".tmp";
+        if (auto written = replace_file(path, temp, text); !written) {
+            std::fprintf(stderr, "vessaro-typings: %s: %s\n", path.c_str(),
+                         written.error().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
