@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "protocol/menu_actions.h"
 #include "windows/tab_menu.h"
 
 namespace vessaro::app {
@@ -11,20 +12,17 @@ namespace vessaro::app {
 namespace {
 
 using Kind = shell::MenuItem::Kind;
+namespace ids = protocol::menu_actions;
 
-shell::MenuItem own(const char* id, const char* title, const char* accelerator) {
-    return {Kind::Own, id, title, accelerator};
+shell::MenuItem own(std::string_view id, const char* title, const char* accelerator) {
+    return {Kind::Own, std::string(id), title, accelerator};
 }
 
 shell::MenuItem standard(Kind kind) {
     return {kind, "", "", ""};
 }
 
-constexpr std::array<std::string_view, 13> kActionIds = {
-    "new_tab", "new_incognito_window", "close_tab",     "print",   "find",     "back",    "forward",
-    "reload",  "hard_reload",          "focus_address", "inspect", "prev_tab", "next_tab"};
-
-constexpr std::array<std::string_view, 2> kChromeFocusActions = {"new_tab", "focus_address"};
+constexpr std::array<std::string_view, 2> kChromeFocusActions = {ids::kNewTab, ids::kFocusAddress};
 
 }  // namespace
 
@@ -32,25 +30,26 @@ std::vector<shell::Submenu> build_menu() {
     return {
         {"Vessaro", {standard(Kind::About), standard(Kind::Separator), standard(Kind::Quit)}},
         {"File",
-         {own("new_tab", "New Tab", "CmdOrCtrl+T"),
-          own("new_incognito_window", "New Incognito Window", "CmdOrCtrl+Shift+N"),
-          own("close_tab", "Close Tab", "CmdOrCtrl+W"), standard(Kind::Separator),
-          own("print", "Print…", "CmdOrCtrl+P")}},
+         {own(ids::kNewTab, "New Tab", "CmdOrCtrl+T"),
+          own(ids::kNewIncognitoWindow, "New Incognito Window", "CmdOrCtrl+Shift+N"),
+          own(ids::kCloseTab, "Close Tab", "CmdOrCtrl+W"), standard(Kind::Separator),
+          own(ids::kPrint, "Print…", "CmdOrCtrl+P")}},
         {"Edit",
          {standard(Kind::Undo), standard(Kind::Redo), standard(Kind::Separator),
           standard(Kind::Cut), standard(Kind::Copy), standard(Kind::Paste),
           standard(Kind::SelectAll), standard(Kind::Separator),
-          own("find", "Find", "CmdOrCtrl+F")}},
-        {"History", {own("back", "Back", "CmdOrCtrl+["), own("forward", "Forward", "CmdOrCtrl+]")}},
+          own(ids::kFind, "Find", "CmdOrCtrl+F")}},
+        {"History",
+         {own(ids::kBack, "Back", "CmdOrCtrl+["), own(ids::kForward, "Forward", "CmdOrCtrl+]")}},
         {"View",
-         {own("reload", "Reload", "CmdOrCtrl+R"),
-          own("hard_reload", "Force Reload", "CmdOrCtrl+Shift+R"), standard(Kind::Separator),
-          own("focus_address", "Focus Address Bar", "CmdOrCtrl+L"), standard(Kind::Separator),
-          own("inspect", "Inspect Element", "CmdOrCtrl+Alt+I")}},
+         {own(ids::kReload, "Reload", "CmdOrCtrl+R"),
+          own(ids::kHardReload, "Force Reload", "CmdOrCtrl+Shift+R"), standard(Kind::Separator),
+          own(ids::kFocusAddress, "Focus Address Bar", "CmdOrCtrl+L"), standard(Kind::Separator),
+          own(ids::kInspect, "Inspect Element", "CmdOrCtrl+Alt+I")}},
         {"Window",
          {standard(Kind::Minimize), standard(Kind::Separator),
-          own("prev_tab", "Previous Tab", "CmdOrCtrl+Shift+["),
-          own("next_tab", "Next Tab", "CmdOrCtrl+Shift+]")}},
+          own(ids::kPrevTab, "Previous Tab", "CmdOrCtrl+Shift+["),
+          own(ids::kNextTab, "Next Tab", "CmdOrCtrl+Shift+]")}},
     };
 }
 
@@ -61,7 +60,7 @@ void on_menu_action(shell::Shell& shell, const std::string& id) {
         shell.emit_to(target, "menu://tab-action", id.substr(windows::kTabMenuIdPrefix.size()));
         return;
     }
-    if (std::find(kActionIds.begin(), kActionIds.end(), id) == kActionIds.end()) {
+    if (!ids::is_menu_action_id(id)) {
         return;
     }
     // These answer by putting the caret into the chrome (the address field);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "protocol/menu_actions.h"
 #include "support/fake_shell.h"
 
 namespace vessaro::app {
@@ -30,6 +33,19 @@ TEST(MenuBar, HasSixSubmenusInOrderWithTheirShortcuts) {
     EXPECT_EQ(accelerators["new_incognito_window"], "CmdOrCtrl+Shift+N");
     EXPECT_EQ(accelerators["inspect"], "CmdOrCtrl+Alt+I");
     EXPECT_EQ(accelerators["prev_tab"], "CmdOrCtrl+Shift+[");
+}
+
+TEST(MenuBar, OwnItemsAreTheDeclaredActionIdsEachOnce) {
+    std::multiset<std::string> own;
+    for (const auto& menu : build_menu()) {
+        for (const auto& item : menu.items) {
+            if (item.kind == shell::MenuItem::Kind::Own) {
+                own.insert(item.id);
+            }
+        }
+    }
+    const auto& declared = protocol::menu_actions::kMenuActionIds;
+    EXPECT_EQ(own, std::multiset<std::string>(declared.begin(), declared.end()));
 }
 
 TEST(MenuBar, SendsActionsToTheFocusedWindowOrMain) {
