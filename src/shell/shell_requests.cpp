@@ -1,6 +1,7 @@
 // Requests from chrome web views: the bridge's own messages, commands for the browser and the
-// shell's built-in window, updater and process operations.
+// shell's own services (window, app, updater, process), which the message tables declare.
 
+#include "protocol/service_table.h"
 #include "shell/chrome_view.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
@@ -58,75 +59,93 @@ void GtkShell::bridge_message(ChromeView& view, const std::string& text,
 
 void GtkShell::handle_shell_request(ChromeView& view, const std::string& name, const Json& args,
                                     std::function<void(Result<Json>)> reply) {
-    const std::string& label = view.label();
-    WindowHost* host = find_window(label);
-    if (name == "window.set_title") {
-        if (!args.contains("title") || !args["title"].is_string()) {
-            reply(Error{"window.set_title: \"title\" must be a string"});
-            return;
-        }
-        set_window_title(label, args["title"].get<std::string>());
-        reply(Json(nullptr));
-    } else if (name == "window.close") {
-        close_window(label);
-        reply(Json(nullptr));
-    } else if (name == "window.minimize") {
-        if (host) {
-            gtk_window_iconify(host->window());
-        }
-        reply(Json(nullptr));
-    } else if (name == "window.toggle_maximize") {
-        if (host) {
-            if (gtk_window_is_maximized(host->window())) {
-                gtk_window_unmaximize(host->window());
-            } else {
-                gtk_window_maximize(host->window());
+    // Each declared service and what the shell does for it, in the order of the declarations;
+    // the arguments arrive converted by the wire types the declarations name.
+    struct Caller {
+        GtkShell& shell;
+        const std::string& label;
+        WindowHost* host;
+    };
+    using namespace protocol::services;
+    using protocol::implement;
+    using protocol::ServiceReply;
+    static const auto table = protocol::service_table<Caller>(
+        implement<kWindowSetTitle>([](Caller& caller, std::string title) -> Result<Json> {
+            caller.shell.set_window_title(caller.label, title);
+            return Json(nullptr);
+        }),
+        implement<kWindowClose>([](Caller& caller) -> Result<Json> {
+            caller.shell.close_window(caller.label);
+            return Json(nullptr);
+        }),
+        implement<kWindowMinimize>([](Caller& caller) -> Result<Json> {
+            if (caller.host) {
+                gtk_window_iconify(caller.host->window());
             }
-        }
-        reply(Json(nullptr));
-    } else if (name == "window.start_drag") {
-        if (host) {
-            auto position = cursor_position();
-            const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(host->window()));
-            if (position) {
-                gtk_window_begin_move_drag(host->window(), 1, static_cast<int>(position->x / scale),
-                                           static_cast<int>(position->y / scale), GDK_CURRENT_TIME);
+            return Json(nullptr);
+        }),
+        implement<kWindowToggleMaximize>([](Caller& caller) -> Result<Json> {
+            if (GtkWindow* window = caller.host ? caller.host->window() : nullptr) {
+                if (gtk_window_is_maximized(window)) {
+                    gtk_window_unmaximize(window);
+                } else {
+                    gtk_window_maximize(window);
+                }
             }
-        }
-        reply(Json(nullptr));
-    } else if (name == "app.info") {
-        Json info = Json::object();
-        info["name"] = m_setup.display_name;
-        info["version"] = m_setup.version;
-        info["identifier"] = m_setup.app_id;
-        reply(info);
-    } else if (name == "updater.check" || name == "updater.download_and_install") {
-        auto updater = m_setup.updater;
-        if (!updater) {
-            reply(name == "updater.check" ? Result<Json>(Json(nullptr))
-                                          : Result<Json>(Error{"no update is available"}));
-            return;
-        }
-        const bool check = name == "updater.check";
-        spawn([updater, check, reply = std::move(reply)] {
-            if (check) {
-                reply(updater->check());
-            } else {
+            return Json(nullptr);
+        }),
+        implement<kWindowStartDrag>([](Caller& caller) -> Result<Json> {
+            if (caller.host) {
+                GtkWindow* window = caller.host->window();
+                auto position = caller.shell.cursor_position();
+                const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+                if (position) {
+                    gtk_window_begin_move_drag(window, 1, static_cast<int>(position->x / scale),
+                                               static_cast<int>(position->y / scale),
+                                               GDK_CURRENT_TIME);
+                }
+            }
+            return Json(nullptr);
+        }),
+        implement<kAppInfo>([](Caller& caller) -> Result<Json> {
+            const ApplicationSetup& setup = caller.shell.m_setup;
+            Json info = Json::object();
+            info["name"] = setup.display_name;
+            info["version"] = setup.version;
+            info["identifier"] = setup.app_id;
+            return info;
+        }),
+        implement<kUpdaterCheck>([](Caller& caller, ServiceReply answer) {
+            auto updater = caller.shell.m_setup.updater;
+            if (!updater) {
+                answer(Json(nullptr));
+                return;
+            }
+            caller.shell.spawn([updater, answer = std::move(answer)] { answer(updater->check()); });
+        }),
+        implement<kUpdaterDownloadAndInstall>([](Caller& caller, ServiceReply answer) {
+            auto updater = caller.shell.m_setup.updater;
+            if (!updater) {
+                answer(Error{"no update is available"});
+                return;
+            }
+            caller.shell.spawn([updater, answer = std::move(answer)] {
                 auto installed = updater->download_and_install();
-                reply(installed ? Result<Json>(Json(nullptr))
-                                : Result<Json>(Error{installed.error()}));
-            }
-        });
-    } else if (name == "process.exit") {
-        reply(Json(nullptr));
-        quit();
-    } else if (name == "process.relaunch") {
-        reply(Json(nullptr));
-        m_relaunch = true;
-        quit();
-    } else {
-        reply(Error{"unknown shell operation " + name});
-    }
+                answer(installed ? Result<Json>(Json(nullptr))
+                                 : Result<Json>(Error{installed.error()}));
+            });
+        }),
+        implement<kProcessExit>([](Caller& caller, ServiceReply answer) {
+            answer(Json(nullptr));
+            caller.shell.quit();
+        }),
+        implement<kProcessRelaunch>([](Caller& caller, ServiceReply answer) {
+            answer(Json(nullptr));
+            caller.shell.m_relaunch = true;
+            caller.shell.quit();
+        }));
+    Caller caller{*this, view.label(), find_window(view.label())};
+    table.dispatch(caller, name, args, std::move(reply));
 }
 
 }  // namespace vessaro::shell
