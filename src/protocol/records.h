@@ -136,7 +136,7 @@ inline constexpr FieldSpec kDownloadPayloadFields[] = {
     field("filename", text),
     optional_field("path", text, "Where the file was saved in Downloads (\"unscanned\" only)."),
     optional_field("reason", text),
-    optional_field("riskScore", number, "Why a file was blocked for its content, from 0 to 100."),
+    optional_field("riskScore", number, "How risky the content of a file blocked for it is, from 0 to 100."),
 };
 inline constexpr RecordSpec kDownloadPayload{"DownloadPayload", "What \"tab://download\" carries: one step of a tab's download.", kDownloadPayloadFields};
 

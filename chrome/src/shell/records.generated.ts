@@ -120,7 +120,7 @@ export interface DownloadPayload {
   /** Where the file was saved in Downloads ("unscanned" only). */
   path?: string;
   reason?: string;
-  /** Why a file was blocked for its content, from 0 to 100. */
+  /** How risky the content of a file blocked for it is, from 0 to 100. */
   riskScore?: number;
 }
 
