@@ -1,5 +1,3 @@
-#include "updater/soup_fetcher.h"
-
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -10,13 +8,11 @@
 
 #include "base/app_info.h"
 #include "shell/gobject_ptr.h"
+#include "shell/http.h"
 
-namespace vessaro::updater {
+namespace vessaro::shell {
 
 namespace {
-
-using shell::GErrorPtr;
-using shell::GObjectPtr;
 
 constexpr int kMaxRedirects = 5;
 // The longest wait for any single network step (connecting, a response, the next bytes).
@@ -113,9 +109,19 @@ Result<std::string> read_body(GInputStream* stream, GCancellable* cancellable, s
     }
 }
 
+// GET over libsoup with a session of its own per request, so that worker threads never share
+// one. Redirects are followed by hand, at most five, and only to http and https URLs. Every
+// network wait is bounded by an I/O time-out, and the whole request by the limit's time-out,
+// after which it is cancelled. A body is refused as soon as it is known to exceed the limit
+// (from Content-Length, or while reading).
+class SoupHttp final : public Http {
+public:
+    Result<std::string> get(const std::string& url, const HttpLimits& limits) override;
+};
+
 }  // namespace
 
-Result<std::string> SoupFetcher::fetch(const std::string& url, const FetchLimits& limits) {
+Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limits) {
     UriPtr uri(g_uri_parse(url.c_str(), kHttpUriFlags, nullptr));
     if (!uri || !is_web_scheme(uri.get())) {
         return Error{"not an http or https URL: " + url};
@@ -171,8 +177,8 @@ Result<std::string> SoupFetcher::fetch(const std::string& url, const FetchLimits
     }
 }
 
-std::shared_ptr<shell::UpdaterService> make_updater(UpdaterSettings settings) {
-    return std::make_shared<Updater>(std::move(settings), std::make_unique<SoupFetcher>());
+std::shared_ptr<Http> make_http() {
+    return std::make_shared<SoupHttp>();
 }
 
-}  // namespace vessaro::updater
+}  // namespace vessaro::shell

@@ -1,9 +1,36 @@
-#include "windows/window_labels.h"
+#include "base/labels.h"
 
 #include <gtest/gtest.h>
 
-namespace vessaro::windows {
+namespace vessaro::labels {
 namespace {
+
+TEST(Labels, BrowserWindowsAreMainAndNumberedWindows) {
+    struct Case {
+        const char* label;
+        bool browser;
+        bool chrome;
+    };
+    const Case cases[] = {
+        {"main", true, true},        {"win-1", true, true},
+        {"win-10", true, true},      {"win-", false, false},
+        {"win-x", false, false},     {"omni-main", false, true},
+        {"menu-win-2", false, true}, {"tool-find-main", false, true},
+        {"tab-t1", false, false},    {"mainx", false, false},
+        {"", false, false},          {"Main", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_browser_window_label(c.label), c.browser) << c.label;
+        EXPECT_EQ(is_chrome_label(c.label), c.chrome) << c.label;
+    }
+}
+
+TEST(Labels, ToolPanelLabelsAreLongerThanFourCharacters) {
+    EXPECT_TRUE(is_tool_panel_label("tool-"));
+    EXPECT_TRUE(is_tool_panel_label("tool-find-main"));
+    EXPECT_FALSE(is_tool_panel_label("tool"));
+    EXPECT_FALSE(is_tool_panel_label("tab-tool-"));
+}
 
 TEST(WindowLabels, NamePanelsAfterTheirOwner) {
     EXPECT_EQ(omnibox_panel_label("main"), "omni-main");
@@ -36,4 +63,4 @@ TEST(WindowLabels, SplitAToolPanelLabelAtTheFirstDashAfterTool) {
 }
 
 }  // namespace
-}  // namespace vessaro::windows
+}  // namespace vessaro::labels

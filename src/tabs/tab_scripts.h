@@ -40,7 +40,7 @@ std::string trusted_host_function(std::string_view script, std::string_view serv
 std::string call_expression(std::string_view function_text, const std::vector<std::string>& args);
 
 // The same, with the scripts read from the program and the values from its configuration.
-std::string tab_content_script(shell::Shell& shell);
-std::string trusted_host_function(shell::Shell& shell);
+std::string tab_content_script(shell::WebViews& web_views);
+std::string trusted_host_function(shell::WebViews& web_views);
 
 }  // namespace vessaro::tabs

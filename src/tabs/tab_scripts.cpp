@@ -1,4 +1,4 @@
-#include "tabs/page_script_text.h"
+#include "tabs/tab_scripts.h"
 
 #include "base/app_info.h"
 #include "base/config.h"
@@ -46,12 +46,12 @@ std::string call_expression(std::string_view function_text, const std::vector<st
     return text;
 }
 
-std::string tab_content_script(shell::Shell& shell) {
-    return tab_content_script(shell.page_script(kTabContentScript), kVersion);
+std::string tab_content_script(shell::WebViews& web_views) {
+    return tab_content_script(web_views.page_script(kTabContentScript), kVersion);
 }
 
-std::string trusted_host_function(shell::Shell& shell) {
-    return trusted_host_function(shell.page_script(kTrustedHostScript), config().service_domain,
+std::string trusted_host_function(shell::WebViews& web_views) {
+    return trusted_host_function(web_views.page_script(kTrustedHostScript), config().service_domain,
                                  config().trust_loopback_hosts);
 }
 
