@@ -134,11 +134,15 @@ describe('browser window', () => {
     await act(async () => {});
     const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
     await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
+    expect(shell.calls.filter(([name]) => name === 'show_tab').at(-1)?.[1]).toMatchObject({ id: '', ids: [expect.any(String), id] });
     shell.calls.length = 0;
+    const shown = [];
     for (let i = 0; i < 2; i += 1) {
       await click(tabs()[1]);
       await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      shown.push(toolbarShown());
     }
+    expect(shown).toEqual([false, true]);
     const placing = shell.calls.filter(([name]) => name === 'set_content_bounds' || name === 'show_tab');
     expect(placing.map(([, args]) => (args as { id?: string; activeId?: string }).activeId ?? (args as { id: string }).id)).not.toContain(id);
   });
