@@ -1,35 +1,8 @@
 // The identity the service's pages hand to the browser ("vessaro://identity"): what the window
 // keeps of it, and the theme it asks for.
 
+import type { AgendaItem, BrowserIdentity } from '../../shell/records';
 import { moodById, type Mood, type ThemeMode } from '../theme/moods';
-
-export interface AgendaItem {
-  title: string;
-  startsAt: string;
-  endsAt?: string;
-  location?: string;
-  allDay?: boolean;
-}
-
-export interface BrowserIdentity {
-  signedIn: boolean;
-  name: string | null;
-  avatarUrl: string | null;
-  mood: string | null;
-  mode: string | null;
-  email?: string;
-  phone?: string;
-  addressLine1?: string;
-  addressLine2?: string;
-  city?: string;
-  region?: string;
-  postalCode?: string;
-  country?: string;
-  organization?: string;
-  /** Absent (not empty) when the page gave none: a signed-in identity then keeps the last one. */
-  agenda?: AgendaItem[];
-  sessionToken?: string;
-}
 
 const OPTIONAL_TEXTS = [
   'email',
