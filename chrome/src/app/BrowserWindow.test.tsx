@@ -19,12 +19,15 @@ class NoopResizeObserver {
 
 interface FakeShell {
   calls: [string, unknown][];
+  /** Every event name listened to, once per registration. */
+  listened: string[];
   emit: (event: string, payload: unknown) => void;
 }
 
 function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
   const calls: [string, unknown][] = [];
+  const listened: string[] = [];
   const bridge: NativeBridge = {
     label: 'win-2',
     invoke: async (name, args) => {
@@ -39,6 +42,7 @@ function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
       return null;
     },
     listen: (name, callback) => {
+      listened.push(name);
       const set = listeners.get(name) ?? new Set();
       listeners.set(name, set);
       set.add(callback);
@@ -48,6 +52,7 @@ function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
   window.__VESSARO_SHELL__ = bridge;
   return {
     calls,
+    listened,
     emit: (event, payload) => listeners.get(event)?.forEach((callback) => callback({ event, payload })),
   };
 }
@@ -185,5 +190,20 @@ describe('browser window', () => {
     });
     expect(tabs().map((tab) => tab.textContent)).toEqual(['New Tab', 'b.example']);
     expect(tabs().map((tab) => tab.getAttribute('aria-selected'))).toEqual(['true', 'false']);
+  });
+
+  it('registers its shell listeners once, however often it renders', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    const registered = [...shell.listened];
+    expect(registered).toContain('tab://lifecycle');
+    await act(async () => {
+      shell.emit('tab://open-new', 'https://a.example/');
+      shell.emit('vessaro://identity', { signedIn: true, mood: 'space', mode: 'dark' });
+    });
+    await click(tabs()[1]);
+    await click(tabs()[0]);
+    expect(tabs()).toHaveLength(2);
+    expect(shell.listened).toEqual(registered);
   });
 });

@@ -2,7 +2,8 @@
 // keeps of it, and the theme it asks for.
 
 import type { AgendaItem, BrowserIdentity } from '../../shell/records';
-import { moodById, type Mood, type ThemeMode } from '../theme/moods';
+import { moodById } from '../theme/moods';
+import type { ThemeRequest } from '../theme/useThemeRequest';
 
 const OPTIONAL_TEXTS = [
   'email',
@@ -85,17 +86,12 @@ export function nextIdentity(previous: BrowserIdentity | null, next: BrowserIden
   return next;
 }
 
-export interface IdentityTheme {
-  mood?: Mood;
-  mode?: ThemeMode;
-}
-
 /** The mood and mode a signed-in identity asks for; unknown names and signed-out identities ask for nothing. */
-export function identityTheme(identity: BrowserIdentity): IdentityTheme {
+export function identityTheme(identity: BrowserIdentity): ThemeRequest {
   if (!identity.signedIn) {
     return {};
   }
-  const theme: IdentityTheme = {};
+  const theme: ThemeRequest = {};
   const mood = identity.mood === null ? undefined : moodById(identity.mood);
   if (mood) {
     theme.mood = mood;

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { NativeBridge } from '../../shell/bridge';
-import { startTab, webTab } from '../tabs/factories';
-import type { ChromeState } from '../tabs/types';
+import { startTab, webTab } from './factories';
+import type { ChromeState } from './types';
 import { createTabTransfer, readAdoptSeed } from './tabTransfer';
 
 interface Harness {

@@ -6,8 +6,8 @@
 
 import type { AdoptTabSeed, CursorScreen, TabDropTarget, WindowInfo } from '../../shell/records';
 import { currentWindow, inShell, invoke, invokeQuiet, windowLabel } from '../../shell/shell';
-import { readTabMenuAction, tabMenuItems } from '../tabs/tabMenu';
-import type { ChromeState } from '../tabs/types';
+import { readTabMenuAction, tabMenuItems } from './tabMenu';
+import type { ChromeState } from './types';
 
 export type MoveTarget = { kind: 'new-window' } | { kind: 'window'; label: string };
 

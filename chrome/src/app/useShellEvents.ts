@@ -2,12 +2,12 @@
 
 import { useEffect } from 'react';
 
-import { listen } from '../../shell/shell';
-import { readIdentity } from '../identity/identity';
-import { readLifecycle } from '../tabs/lifecycle';
-import type { MenuActionId } from '../../shell/messages.generated';
-import { isMenuAction } from './menuActions';
-import { readAdoptSeed } from './tabTransfer';
+import { readIdentity } from '../features/identity/identity';
+import { readLifecycle } from '../features/tabs/lifecycle';
+import { readAdoptSeed } from '../features/tabs/tabTransfer';
+import { isMenuAction } from '../features/window/menuActions';
+import type { MenuActionId } from '../shell/messages.generated';
+import { listen } from '../shell/shell';
 import type { WindowActions, WindowController } from './useWindowController';
 
 function menuHandlers(actions: WindowActions): Record<MenuActionId, () => void> {
