@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { NativeBridge, ShellEvent } from '../shell/bridge';
 import { Root } from './Root';
+import { seams } from './seams';
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -205,5 +206,37 @@ describe('browser window', () => {
     await click(tabs()[0]);
     expect(tabs()).toHaveLength(2);
     expect(shell.listened).toEqual(registered);
+  });
+
+  it('calls the seams with the tab the flow is at', async () => {
+    const shell = installShell({ windowCloses: true });
+    const heard: unknown[][] = [];
+    const removers = [
+      seams.openFindBar.register((tabId) => heard.push(['find', tabId])),
+      seams.provisionLoadedTab.register((tabId) => heard.push(['provision', tabId])),
+      seams.saveSessionBeforeWindowCloses.register((state, incognito) =>
+        heard.push(['save', state.tabs.map((tab) => tab.id), incognito]),
+      ),
+    ];
+    try {
+      await render();
+      await act(async () => shell.emit('menu://action', 'find'));
+      await act(async () => shell.emit('tab://open-new', 'https://a.example/'));
+      const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+      await act(async () => {
+        shell.emit('menu://action', 'find');
+        shell.emit('tab://lifecycle', { tabId: id, phase: 'loading', url: 'https://a.example/' });
+        shell.emit('tab://lifecycle', { tabId: id, phase: 'ready' });
+      });
+      await click(container.querySelectorAll('.tab-close')[0]);
+      await click(container.querySelectorAll('.tab-close')[0]);
+      expect(heard).toEqual([
+        ['find', id],
+        ['provision', id],
+        ['save', [id], false],
+      ]);
+    } finally {
+      removers.forEach((remove) => remove());
+    }
   });
 });

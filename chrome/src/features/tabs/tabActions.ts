@@ -4,10 +4,10 @@
 
 import type { RefObject } from 'react';
 
+import { seams } from '../../app/seams';
 import type { ContentBounds, LifecyclePayload } from '../../shell/records';
 import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
 import { normalizeInput } from '../address/address';
-import { openFindBar, provisionLoadedTab, saveSessionBeforeWindowCloses } from '../window/extensionPoints';
 import { navigationPatch, startTab, webTab } from './factories';
 import { lifecyclePatch } from './lifecycle';
 import type { TabsAction } from './reducer';
@@ -90,7 +90,7 @@ export function createTabActions({
       return;
     }
     if (current.tabs.length === 1) {
-      saveSessionBeforeWindowCloses(current, incognito);
+      seams.saveSessionBeforeWindowCloses.call(current, incognito);
       invokeQuiet('close_tab', { id });
       currentWindow.close().catch(() => dispatch({ type: 'close', id }));
       return;
@@ -186,7 +186,7 @@ export function createTabActions({
         window.print();
       }
     }),
-    find: withActiveWebTab(openFindBar),
+    find: withActiveWebTab((tabId) => seams.openFindBar.call(tabId)),
 
     applyLifecycle: (event) => {
       if (!currentState().tabs.some((tab) => tab.id === event.tabId)) {
@@ -194,7 +194,7 @@ export function createTabActions({
       }
       dispatch({ type: 'update', id: event.tabId, patch: lifecyclePatch(event) });
       if (event.phase === 'ready') {
-        provisionLoadedTab(event.tabId);
+        seams.provisionLoadedTab.call(event.tabId);
       } else if (event.phase !== 'error' && event.url) {
         remember(event.url);
       }
