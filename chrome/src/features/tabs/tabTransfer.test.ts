@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { NativeBridge } from '../../shell/bridge';
-import { startTab, webTab } from '../tabs/factories';
-import type { ChromeState } from '../tabs/types';
-import { createTabTransfer } from './tabTransfer';
+import { startTab, webTab } from './factories';
+import type { ChromeState } from './types';
+import { createTabTransfer, readAdoptSeed } from './tabTransfer';
 
 interface Harness {
   calls: [string, unknown][];
@@ -161,5 +161,18 @@ describe('the tab menu', () => {
       ['open_devtools', { id: 't1' }],
       ['reattach_tab', { targetLabel: 'main', url: '', title: null }],
     ]);
+  });
+});
+
+describe('adopting a tab', () => {
+  it.each([
+    [{ url: 'https://a.example/', title: 'A' }, { url: 'https://a.example/', title: 'A' }],
+    [{ url: '', title: 7 }, { url: '' }],
+    [{ title: 'A' }, null],
+    [{ url: 1 }, null],
+    ['https://a.example/', null],
+    [null, null],
+  ])('reads %j as %j', (payload, seed) => {
+    expect(readAdoptSeed(payload)).toEqual(seed);
   });
 });

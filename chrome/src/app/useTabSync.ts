@@ -3,10 +3,10 @@
 
 import { useEffect } from 'react';
 
-import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
-import { activeTab, shownWebTab, tabIds, windowTitle } from '../tabs/selectors';
-import { useTheme } from '../theme/ThemeProvider';
-import { overscrollColor } from '../theme/tokens';
+import { activeTab, shownWebTab, tabIds, windowTitle } from '../features/tabs/selectors';
+import { useTheme } from '../features/theme/ThemeProvider';
+import { overscrollColor } from '../features/theme/tokens';
+import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../shell/shell';
 import type { WindowController } from './useWindowController';
 
 export function useTabSync({ state, ui, incognito, actions, currentState, currentUi, contentRect }: WindowController): void {

@@ -2,7 +2,7 @@
 
 import { useEffect, useRef } from 'react';
 
-import { isIncognitoWindow, tearoffSeed } from './tearoff';
+import { isIncognitoWindow, tearoffSeed } from '../features/window/tearoff';
 import type { WindowActions } from './useWindowController';
 
 export function useWindowStart(actions: WindowActions): void {

@@ -2,7 +2,7 @@
 // storage when the page runs without the shell. Failed reads count as missing keys and failed
 // writes are dropped.
 
-import { inShell, invoke } from '../../shell/shell';
+import { inShell, invoke } from './shell';
 
 export type StoreKey = 'saved' | 'session' | 'recents' | 'blocking-off';
 

@@ -4,10 +4,10 @@
 // Dragging a tab out of the strip asks the shell where it landed; the tab menu names the
 // target itself.
 
-import type { CursorScreen, TabDropTarget, WindowInfo } from '../../shell/records';
+import type { AdoptTabSeed, CursorScreen, TabDropTarget, WindowInfo } from '../../shell/records';
 import { currentWindow, inShell, invoke, invokeQuiet, windowLabel } from '../../shell/shell';
-import { readTabMenuAction, tabMenuItems } from '../tabs/tabMenu';
-import type { ChromeState } from '../tabs/types';
+import { readTabMenuAction, tabMenuItems } from './tabMenu';
+import type { ChromeState } from './types';
 
 export type MoveTarget = { kind: 'new-window' } | { kind: 'window'; label: string };
 
@@ -42,6 +42,18 @@ export function dropTarget(result: TabDropTarget | null | undefined): MoveTarget
   return result && typeof result.targetLabel === 'string'
     ? { kind: 'window', label: result.targetLabel }
     : { kind: 'new-window' };
+}
+
+/** The seed of a tab another window moved here ("tab://adopt"), or null without a string url. */
+export function readAdoptSeed(payload: unknown): AdoptTabSeed | null {
+  if (typeof payload !== 'object' || payload === null) {
+    return null;
+  }
+  const { url, title } = payload as Record<string, unknown>;
+  if (typeof url !== 'string') {
+    return null;
+  }
+  return typeof title === 'string' ? { url, title } : { url };
 }
 
 export function createTabTransfer({

@@ -2,13 +2,15 @@
 
 import { useEffect } from 'react';
 
-import { listen } from '../../shell/shell';
-import { readIdentity } from '../identity/identity';
-import { readLifecycle } from '../tabs/lifecycle';
-import { isMenuAction, type MenuAction } from './menuActions';
+import { readIdentity } from '../features/identity/identity';
+import { readLifecycle } from '../features/tabs/lifecycle';
+import { readAdoptSeed } from '../features/tabs/tabTransfer';
+import { isMenuAction } from '../features/window/menuActions';
+import type { MenuActionId } from '../shell/messages.generated';
+import { listen } from '../shell/shell';
 import type { WindowActions, WindowController } from './useWindowController';
 
-function menuHandlers(actions: WindowActions): Record<MenuAction, () => void> {
+function menuHandlers(actions: WindowActions): Record<MenuActionId, () => void> {
   return {
     new_tab: () => actions.openTab(),
     new_incognito_window: actions.openIncognitoWindow,
@@ -26,46 +28,52 @@ function menuHandlers(actions: WindowActions): Record<MenuAction, () => void> {
   };
 }
 
+/** The tool a "tool://closed" payload names, or null. */
+function closedTool(payload: unknown): string | null {
+  const tool = typeof payload === 'object' && payload !== null ? (payload as Record<string, unknown>).tool : undefined;
+  return typeof tool === 'string' ? tool : null;
+}
+
 export function useShellEvents({ actions, currentUi }: WindowController): void {
   useEffect(() => {
     const onMenu = menuHandlers(actions);
     const stops = [
-      listen<unknown>('tab://lifecycle', (payload) => {
+      listen('tab://lifecycle', (payload) => {
         const event = readLifecycle(payload);
         if (event) {
           actions.applyLifecycle(event);
         }
       }),
-      listen<unknown>('vessaro://identity', (payload) => {
+      listen('vessaro://identity', (payload) => {
         const identity = readIdentity(payload);
         if (identity) {
           actions.applyIdentity(identity);
         }
       }),
-      listen<unknown>('tab://page-click', () => {
+      listen('tab://page-click', () => {
         if (currentUi().revealed) {
           actions.hideToolbar();
         }
       }),
-      listen<unknown>('menu://action', (name) => {
+      listen('menu://action', (name) => {
         if (isMenuAction(name)) {
           onMenu[name]();
         }
       }),
-      listen<unknown>('tab://open-new', (url) => {
+      listen('tab://open-new', (url) => {
         if (typeof url === 'string') {
           actions.openTab(url);
         }
       }),
-      listen<unknown>('menu://tab-action', (id) => actions.applyTabMenuAction(id)),
-      listen<unknown>('tab://adopt', (seed) => {
-        const url = typeof seed === 'object' && seed !== null ? (seed as { url?: unknown }).url : undefined;
-        if (typeof url === 'string') {
-          actions.openTab(url);
+      listen('menu://tab-action', (id) => actions.applyTabMenuAction(id)),
+      listen('tab://adopt', (payload) => {
+        const seed = readAdoptSeed(payload);
+        if (seed) {
+          actions.openTab(seed.url);
         }
       }),
-      listen<unknown>('tool://closed', (payload) => {
-        if (typeof payload === 'object' && payload !== null && (payload as { tool?: unknown }).tool === 'find') {
+      listen('tool://closed', (payload) => {
+        if (closedTool(payload) === 'find') {
           actions.setFindBarOpen(false);
         }
       }),

@@ -2,7 +2,7 @@
 
 import { useEffect } from 'react';
 
-import { shortcutFor, type ShortcutAction } from './shortcuts';
+import { shortcutFor, type ShortcutAction } from '../features/window/shortcuts';
 import type { WindowActions } from './useWindowController';
 
 function shortcutHandlers(actions: WindowActions): Record<ShortcutAction, () => void> {

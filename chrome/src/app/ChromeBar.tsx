@@ -1,9 +1,9 @@
 import type { Ref } from 'react';
 
-import { DownloadNotices } from '../notices/DownloadNotices';
-import { UpdateNotice } from '../notices/UpdateNotice';
-import { TabStrip } from '../tabs/TabStrip';
-import { Toolbar } from '../toolbar/Toolbar';
+import { DownloadNotices } from '../features/notices/DownloadNotices';
+import { UpdateNotice } from '../features/notices/UpdateNotice';
+import { TabStrip } from '../features/tabs/TabStrip';
+import { Toolbar } from '../features/toolbar/Toolbar';
 import { useWindow } from './WindowContext';
 
 /** The strip, the address row when revealed, and the notice rows. */
