@@ -21,6 +21,8 @@ export default defineConfig({
   server: { host: '127.0.0.1', port: 5173, strictPort: true },
   test: {
     environment: 'jsdom',
+    // Tests run against the release service whatever a developer's .env files name.
+    env: { VITE_VESSARO_DEV_SERVICE: '' },
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
   },
 });

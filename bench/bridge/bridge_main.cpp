@@ -91,7 +91,8 @@ Result<Json> wait_for_result(Start start, std::chrono::seconds timeout = 600s) {
 }
 
 Result<Json> run_in_chrome(shell::Shell& shell, const std::string& body) {
-    return wait_for_result([&](auto done) { shell.call_async_function(kChromeLabel, body, done); });
+    return wait_for_result(
+        [&](auto done) { shell.web_views.call_async_function(kChromeLabel, body, done); });
 }
 
 Result<Json> run_in_floor(Floor& floor, const std::string& body) {
@@ -455,7 +456,7 @@ int run(int argc, char** argv) {
         }
         bench = std::thread([&status, &shell, options] {
             status = measure(shell, options);
-            shell.quit();
+            shell.app.quit();
         });
     };
     auto application = shell::build_application(std::move(setup));

@@ -56,7 +56,7 @@ gboolean on_load_changed(GSignalInvocationHint*, guint count, const GValue* valu
 void run_command(const std::string& line) {
     constexpr std::string_view kOpen = "open ";
     if (line.starts_with(kOpen) && g_shell) {
-        g_shell->emit_to(kMainWindow, "tab://open-new", Json(line.substr(kOpen.size())));
+        g_shell->events.emit_to(kMainWindow, "tab://open-new", Json(line.substr(kOpen.size())));
     }
 }
 
@@ -65,7 +65,7 @@ gboolean on_input(gint descriptor, GIOCondition, gpointer) {
     const ssize_t got = read(descriptor, chunk, sizeof chunk);
     if (got <= 0) {
         if (g_shell) {
-            g_shell->quit();
+            g_shell->app.quit();
         }
         return G_SOURCE_REMOVE;
     }

@@ -3,34 +3,33 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/journal.h"
 #include "app/store.h"
 
 namespace vessaro::app::commands {
 
-Result<Json> telemetry_record(shell::Shell&, std::string kind, Json data) {
-    journal().append_event(kind, std::move(data));
+Result<Json> telemetry_record(Journal& journal, std::string kind, Json data) {
+    journal.append_event(kind, std::move(data));
     return Json(nullptr);
 }
 
-Result<Json> telemetry_peek(shell::Shell&, uint64_t limit) {
+Result<Json> telemetry_peek(Journal& journal, uint64_t limit) {
     const auto capped =
         static_cast<size_t>(std::min<uint64_t>(limit, std::numeric_limits<size_t>::max()));
-    return Json(journal().telemetry_peek(capped));
+    return Json(journal.telemetry_peek(capped));
 }
 
-Result<Json> telemetry_ack(shell::Shell&, std::vector<uint64_t> ids) {
-    journal().telemetry_ack(ids);
+Result<Json> telemetry_ack(Journal& journal, std::vector<uint64_t> ids) {
+    journal.telemetry_ack(ids);
     return Json(nullptr);
 }
 
-Result<Json> store_get(shell::Shell& shell, std::string key) {
-    auto value = app::store_get(shell.data_dir(), key);
+Result<Json> store_get(shell::AppServices& app, std::string key) {
+    auto value = app::store_get(app.data_dir(), key);
     return value ? Json(std::move(*value)) : Json(nullptr);
 }
 
-Result<Json> store_set(shell::Shell& shell, std::string key, std::string value) {
-    auto written = app::store_set(shell.data_dir(), key, value);
+Result<Json> store_set(shell::AppServices& app, std::string key, std::string value) {
+    auto written = app::store_set(app.data_dir(), key, value);
     if (!written) {
         return Error{written.error()};
     }

@@ -3,8 +3,9 @@
 // One native command: its name, its argument keys with their wire types in the order they are
 // read, the declared type of its result, and its handler. `command(...)` builds the entry from
 // a typed handler, so the keys, the conversions and the handler's parameters cannot drift
-// apart. Handlers live with their subsystems and take the application (the shell) and their
-// converted arguments as plain types.
+// apart. Handlers live with their subsystems and take their context (the narrowest part of the
+// browser they need: a platform capability, the platform, or their subsystem's object) and
+// their converted arguments as plain types.
 
 #include <array>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/browser.h"
 #include "app/command_args.h"
 #include "protocol/types.h"
 #include "shell/shell.h"
@@ -47,7 +49,7 @@ struct CommandSpec {
     bool is_async = false;
     // Converts the arguments in order and calls the handler; the first refused argument stops
     // it with an error naming the command, the key and the reason.
-    std::function<Result<Json>(shell::Shell&, const Json& args)> run;
+    std::function<Result<Json>(Browser&, const Json& args)> run;
 };
 
 namespace detail {
@@ -61,10 +63,10 @@ inline const Json* member(const Json& args, std::string_view key) {
 }
 
 // Commands without arguments use neither the name, the keys nor the arguments.
-template <typename... Wire, size_t... I, typename Handler>
+template <typename... Wire, size_t... I, typename Context, typename Handler>
 Result<Json> convert_and_call(
     [[maybe_unused]] std::string_view name,
-    [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys, shell::Shell& shell,
+    [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys, Context& context,
     [[maybe_unused]] const Json& args, Handler handler, std::index_sequence<I...>) {
     std::tuple<std::optional<typename Wire::Value>...> values;
     std::optional<Error> refused;
@@ -82,32 +84,31 @@ Result<Json> convert_and_call(
     if (refused) {
         return *refused;
     }
-    return handler(shell, std::move(*std::get<I>(values))...);
+    return handler(context, std::move(*std::get<I>(values))...);
 }
 
 }  // namespace detail
 
-template <typename... Wire>
+template <typename Context, typename... Wire>
 CommandSpec command(std::string_view name, protocol::Type result,
-                    Result<Json> (*handler)(shell::Shell&, typename Wire::Value...),
-                    Arg<Wire>... args) {
+                    Result<Json> (*handler)(Context&, typename Wire::Value...), Arg<Wire>... args) {
     CommandSpec spec;
     spec.name = name;
     spec.args = {ArgInfo{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...};
     spec.result = result;
     spec.run = [name, handler, keys = std::array<std::string_view, sizeof...(Wire)>{args.key...}](
-                   shell::Shell& shell, const Json& json) {
-        return detail::convert_and_call<Wire...>(name, keys, shell, json, handler,
+                   Browser& browser, const Json& json) {
+        return detail::convert_and_call<Wire...>(name, keys, browser.part<Context>(), json, handler,
                                                  std::index_sequence_for<Wire...>{});
     };
     return spec;
 }
 
-template <typename... Wire>
+template <typename Context, typename... Wire>
 CommandSpec async_command(std::string_view name, protocol::Type result,
-                          Result<Json> (*handler)(shell::Shell&, typename Wire::Value...),
+                          Result<Json> (*handler)(Context&, typename Wire::Value...),
                           Arg<Wire>... args) {
-    CommandSpec spec = command<Wire...>(name, result, handler, args...);
+    CommandSpec spec = command<Context, Wire...>(name, result, handler, args...);
     spec.is_async = true;
     return spec;
 }
@@ -117,7 +118,7 @@ const std::vector<CommandSpec>& command_table();
 
 // Answers one request: finds the command by exact name, converts its arguments and runs its
 // handler (synchronous ones here, the asynchronous one on the async run time).
-void dispatch(shell::Shell& shell, shell::CommandRequest request, shell::CommandReply reply);
+void dispatch(Browser& browser, shell::CommandRequest request, shell::CommandReply reply);
 
 // The chrome's typed wrappers of the table, as TypeScript source.
 std::string command_typings();

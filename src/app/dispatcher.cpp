@@ -18,13 +18,13 @@ const CommandSpec* find_command(std::string_view name) {
     return found == table.end() ? nullptr : &*found;
 }
 
-void run_and_answer(const CommandSpec& spec, shell::Shell& shell,
-                    const shell::CommandRequest& request, shell::CommandReply& reply) {
+void run_and_answer(const CommandSpec& spec, Browser& browser, const shell::CommandRequest& request,
+                    shell::CommandReply& reply) {
     Result<Json> result = Error{""};
     // Handlers report failures as values; this only keeps a fault in one of them from taking
     // the delivery thread down.
     try {
-        result = spec.run(shell, request.args);
+        result = spec.run(browser, request.args);
     } catch (const std::exception& error) {
         result = Error{std::string(spec.name) + ": " + error.what()};
     }
@@ -37,7 +37,7 @@ void run_and_answer(const CommandSpec& spec, shell::Shell& shell,
 
 }  // namespace
 
-void dispatch(shell::Shell& shell, shell::CommandRequest request, shell::CommandReply reply) {
+void dispatch(Browser& browser, shell::CommandRequest request, shell::CommandReply reply) {
     const CommandSpec* spec = find_command(request.name);
     if (!spec) {
         constexpr size_t kShownLength = 80;
@@ -48,12 +48,12 @@ void dispatch(shell::Shell& shell, shell::CommandRequest request, shell::Command
     }
     if (spec->is_async) {
         auto pending = std::make_shared<shell::CommandReply>(std::move(reply));
-        shell.spawn([spec, &shell, request = std::move(request), pending] {
-            run_and_answer(*spec, shell, request, *pending);
+        browser.shell.threads.spawn([spec, &browser, request = std::move(request), pending] {
+            run_and_answer(*spec, browser, request, *pending);
         });
         return;
     }
-    run_and_answer(*spec, shell, request, reply);
+    run_and_answer(*spec, browser, request, reply);
 }
 
 std::string command_typings() {

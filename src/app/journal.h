@@ -42,12 +42,6 @@ inline constexpr std::string_view kNextIdTempFileName = "vessaro-diagnostics.nex
 // the cost of every later read.
 inline constexpr size_t kJournalMaxLines = 500;
 
-// The `source` member of crash records: the layer that crashed.
-inline constexpr std::string_view kCrashSource = "native-shell";
-// The `location` of crashes that carry no source position (uncaught exceptions and fatal
-// signals); it keeps the "file:line" form readers expect.
-inline constexpr std::string_view kUnknownCrashLocation = "unknown:0";
-
 // One journal over one application data directory. Every operation is safe from any thread;
 // appends, reads and rewrites are serialised by the journal lock. File-system failures are
 // swallowed: the journal never makes a command fail and never stops start-up. When the data
@@ -92,22 +86,5 @@ private:
     std::once_flag m_seeded;
     std::atomic<uint64_t> m_next_id{1};
 };
-
-// The process-wide journal, used by the commands, the start-up hook and the panic hook.
-// `configure_journal` is called once at start-up with the application data directory (nothing
-// when it is unknown); before that, `journal()` is a journal whose directory is unknown.
-// Configuring publishes a new journal and keeps the old one alive, so a command running on
-// another thread at that moment finishes safely with the journal it had.
-void configure_journal(std::optional<std::filesystem::path> data_dir);
-Journal& journal();
-
-// Makes native crashes leave a "crash" record in the process-wide journal: uncaught C++
-// exceptions (through the terminate handler, which then calls the previous one), the fatal
-// signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (after which the signal's default action
-// ends the process) and failed `VESSARO_CHECK`s. The journal path is taken from `journal()` at
-// install time, so configure the journal first. At most one crash record is written per
-// process, so an abort that follows a recorded failure does not record the same crash twice.
-// Calling it again only takes up a changed journal path.
-void install_panic_hook();
 
 }  // namespace vessaro::app

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/labels.h"
+#include "base/labels.h"
 #include "base/url.h"
 #include "windows/window_seed.h"
 
@@ -54,18 +54,19 @@ void seed_main_window(shell::WindowSpec& main_window, std::vector<std::string>& 
 
 void open_launch_arguments(shell::Shell& shell, const shell::RunEvent::Arguments& arguments) {
     std::string target = "main";
-    if (auto focused = shell.focused_window(); focused && is_browser_window_label(*focused)) {
+    if (auto focused = shell.windows.focused_window();
+        focused && labels::is_browser_window_label(*focused)) {
         target = *focused;
     }
     bool opened = false;
     for (const auto& argument : arguments.args) {
         if (auto address = address_from_argument(argument, arguments.cwd)) {
-            shell.emit_to(target, "tab://open-new", *address);
+            shell.events.emit_to(target, "tab://open-new", *address);
             opened = true;
         }
     }
     if (opened) {
-        shell.focus_window(target);
+        shell.windows.focus_window(target);
     }
 }
 

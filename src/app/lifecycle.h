@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/browser.h"
 #include "shell/shell.h"
 
 namespace vessaro::app {
 
 // Runs once on the main thread after the main window exists.
-void on_started(shell::Shell& shell);
+void on_started(Browser& browser);
 
 // Every application run event: exit, window focus changes, reopen, later launches.
-void on_run_event(shell::Shell& shell, const shell::RunEvent& event);
+void on_run_event(Browser& browser, const shell::RunEvent& event);
 
 }  // namespace vessaro::app

@@ -54,10 +54,11 @@ std::vector<shell::Submenu> build_menu() {
 }
 
 void on_menu_action(shell::Shell& shell, const std::string& id) {
-    const std::string target = shell.focused_window().value_or("main");
+    const std::string target = shell.windows.focused_window().value_or("main");
     // Entries of the tab context menu carry the chrome's own id after the prefix.
     if (id.starts_with(windows::kTabMenuIdPrefix)) {
-        shell.emit_to(target, "menu://tab-action", id.substr(windows::kTabMenuIdPrefix.size()));
+        shell.events.emit_to(target, "menu://tab-action",
+                             id.substr(windows::kTabMenuIdPrefix.size()));
         return;
     }
     if (!ids::is_menu_action_id(id)) {
@@ -67,9 +68,9 @@ void on_menu_action(shell::Shell& shell, const std::string& id) {
     // when a page has the keyboard focus, the chrome has to take it first.
     if (std::find(kChromeFocusActions.begin(), kChromeFocusActions.end(), id) !=
         kChromeFocusActions.end()) {
-        shell.focus_chrome(target);
+        shell.windows.focus_chrome(target);
     }
-    shell.emit_to(target, "menu://action", id);
+    shell.events.emit_to(target, "menu://action", id);
 }
 
 }  // namespace vessaro::app

@@ -6,19 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "app/browser.h"
 #include "app/command.h"
-#include "app/labels.h"
 #include "app/launch_arguments.h"
 #include "app/lifecycle.h"
 #include "app/menu_bar.h"
 #include "base/app_info.h"
 #include "base/config.h"
+#include "base/labels.h"
 #include "shell/application.h"
-#include "updater/soup_fetcher.h"
+#include "shell/http.h"
+#include "updater/updater.h"
 #include "windows/browser_windows.h"
 
 extern "C" {
@@ -31,6 +35,19 @@ namespace vessaro::app {
 namespace {
 
 constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+
+// Holds the one `Browser`, built over the platform on first use from whichever thread that is.
+class BrowserState {
+public:
+    Browser& over(shell::Shell platform) {
+        std::call_once(m_built, [&] { m_browser = std::make_unique<Browser>(platform); });
+        return *m_browser;
+    }
+
+private:
+    std::once_flag m_built;
+    std::unique_ptr<Browser> m_browser;
+};
 
 // Everything the application is built from: identity, the configured window, the access
 // rule and the compiled-in assets.
@@ -48,7 +65,7 @@ AppContext build_context() {
     }
     AppContext context;
     context.main_window = windows::browser_window_spec("main", std::string(kProductName), "");
-    context.bridge_access = [](const std::string& label) { return is_chrome_label(label); };
+    context.bridge_access = [](const std::string& label) { return labels::is_chrome_label(label); };
     return context;
 }
 
@@ -100,13 +117,24 @@ shell::ApplicationSetup make_application_setup() {
     setup.version = std::string(kVersion);
     setup.description = std::string(kPackageDescription);
 
+    // The browser's state is built over the platform the first time the shell hands it work
+    // (start-up, a command, a run or menu event) and lives as long as the setup's hooks, that
+    // is until the shell has stopped its workers and its delivery thread.
+    auto state = std::make_shared<BrowserState>();
+
     // Services, in this order: the updater, then process control (which the shell provides).
-    setup.updater = updater::make_updater(updater::settings_from_config(config()));
+    setup.updater =
+        updater::make_updater(updater::settings_from_config(config()), shell::make_http());
 
     setup.prepare_main_window = seed_main_window;
-    setup.on_started = on_started;
-    setup.on_run_event = on_run_event;
-    setup.on_command = dispatch;
+    setup.on_started = [state](shell::Shell& shell) { on_started(state->over(shell)); };
+    setup.on_run_event = [state](shell::Shell& shell, const shell::RunEvent& event) {
+        on_run_event(state->over(shell), event);
+    };
+    setup.on_command = [state](shell::Shell& shell, shell::CommandRequest request,
+                               shell::CommandReply reply) {
+        dispatch(state->over(shell), std::move(request), std::move(reply));
+    };
     setup.build_menu = [](shell::Shell&) { return build_menu(); };
     setup.on_menu_action = on_menu_action;
 

@@ -1,12 +1,32 @@
 #pragma once
 
-// Small text rules shared by the parsers: hexadecimal digits and UTF-8 well-formedness.
+// Small text rules shared by the parsers: white space, hexadecimal digits and UTF-8
+// well-formedness.
 // Everything here is allocation-free and async-signal-safe.
 
 #include <cstddef>
 #include <string_view>
 
 namespace vessaro {
+
+// ASCII white space as C's isspace knows it: space, tab, line feed, carriage return, form feed
+// and vertical tab.
+inline constexpr std::string_view kAsciiWhiteSpace = " \t\n\r\f\v";
+
+// `text` without the ASCII white space at either end.
+constexpr std::string_view trim_white_space(std::string_view text) noexcept {
+    const size_t begin = text.find_first_not_of(kAsciiWhiteSpace);
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    const size_t end = text.find_last_not_of(kAsciiWhiteSpace);
+    return text.substr(begin, end - begin + 1);
+}
+
+// Whether `text` is empty or all ASCII white space.
+constexpr bool is_blank(std::string_view text) noexcept {
+    return trim_white_space(text).empty();
+}
 
 // The value of an ASCII hexadecimal digit, or -1 for any other character.
 constexpr int hex_digit_value(char32_t c) noexcept {

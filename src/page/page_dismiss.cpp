@@ -2,37 +2,39 @@
 
 #include <limits>
 
+#include "base/labels.h"
+#include "base/text.h"
 #include "page/page_info_scripts.h"
 #include "tabs/tab_id.h"
-#include "tabs/tab_owners.h"
 
 namespace vessaro::page {
 
-std::atomic<uint64_t> page_dismiss_gen{0};
-
 namespace {
 
-void watch(shell::Shell& shell, const std::string& id, uint64_t generation, std::stop_token stop) {
-    const std::string label = tabs::tab_label(id);
-    const std::string probe = dismiss_probe_script(shell);
+void watch(PageObservation& page, const std::string& id, uint64_t generation,
+           std::stop_token stop) {
+    shell::WebViews& web_views = page.shell.web_views;
+    const std::string label = labels::tab_label(id);
+    const std::string probe = dismiss_probe_script(web_views);
     for (uint32_t probes = 0;; ++probes) {
         if (!shell::sleep_unless_stopped(stop, kDismissProbeInterval) ||
-            page_dismiss_gen.load() != generation || probes >= kMaxDismissProbes) {
+            page.dismiss_generation.load() != generation || probes >= kMaxDismissProbes) {
             return;
         }
-        if (!shell.has_web_view(label)) {
+        if (!web_views.has_web_view(label)) {
             return;
         }
-        shell.evaluate_script(
-            label, probe, [&shell, id, generation](Result<std::optional<std::string>> answer) {
+        web_views.evaluate_script(
+            label, probe, [&page, id, generation](shell::ScriptResult answer) {
                 // A probe that was under way when the watch ended is ignored.
-                if (page_dismiss_gen.load() != generation || !answer || !*answer) {
+                if (page.dismiss_generation.load() != generation || !answer || !*answer) {
                     return;
                 }
                 if (parse_click_count(**answer) != 0) {
                     Json payload = Json::object();
                     payload["tabId"] = id;
-                    tabs::emit_to_owner(shell, id, "tab://page-click", std::move(payload));
+                    page.tabs.owners.emit_to_owner(page.shell.events, id, "tab://page-click",
+                                                   std::move(payload));
                 }
             });
     }
@@ -41,15 +43,7 @@ void watch(shell::Shell& shell, const std::string& id, uint64_t generation, std:
 }  // namespace
 
 uint64_t parse_click_count(std::string_view answer) {
-    auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!answer.empty() && is_space(answer.front())) {
-        answer.remove_prefix(1);
-    }
-    while (!answer.empty() && is_space(answer.back())) {
-        answer.remove_suffix(1);
-    }
+    answer = trim_white_space(answer);
     if (answer.starts_with('+')) {
         answer.remove_prefix(1);
     }
@@ -71,16 +65,16 @@ uint64_t parse_click_count(std::string_view answer) {
     return value;
 }
 
-Result<Json> arm_page_dismiss(shell::Shell& shell, std::string id) {
-    const uint64_t generation = ++page_dismiss_gen;
-    shell.start_worker([&shell, id = std::move(id), generation](std::stop_token stop) {
-        watch(shell, id, generation, std::move(stop));
+Result<Json> arm_page_dismiss(PageObservation& page, std::string id) {
+    const uint64_t generation = ++page.dismiss_generation;
+    page.shell.threads.start_worker([&page, id = std::move(id), generation](std::stop_token stop) {
+        watch(page, id, generation, std::move(stop));
     });
     return Json(nullptr);
 }
 
-Result<Json> disarm_page_dismiss(shell::Shell&) {
-    ++page_dismiss_gen;
+Result<Json> disarm_page_dismiss(PageObservation& page) {
+    ++page.dismiss_generation;
     return Json(nullptr);
 }
 

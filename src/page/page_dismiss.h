@@ -4,7 +4,6 @@
 // (which never reach the chrome) are noticed by polling the page's click counter and reported
 // as "tab://page-click", so that the chrome can close the pop-up.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,13 +11,9 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/shell.h"
+#include "page/page_observation.h"
 
 namespace vessaro::page {
-
-// `PAGE_DISMISS_GEN`: arming and disarming both advance it; a watcher lives only while it still
-// holds the value it was armed with, so at most one watcher is effective at a time.
-extern std::atomic<uint64_t> page_dismiss_gen;
 
 inline constexpr auto kDismissProbeInterval = std::chrono::milliseconds(110);
 inline constexpr uint32_t kMaxDismissProbes = 800;
@@ -27,7 +22,7 @@ inline constexpr uint32_t kMaxDismissProbes = 800;
 // digits; anything else, an empty text or an overflow is 0.
 uint64_t parse_click_count(std::string_view answer);
 
-Result<Json> arm_page_dismiss(shell::Shell& shell, std::string id);
-Result<Json> disarm_page_dismiss(shell::Shell& shell);
+Result<Json> arm_page_dismiss(PageObservation& page, std::string id);
+Result<Json> disarm_page_dismiss(PageObservation& page);
 
 }  // namespace vessaro::page

@@ -1,24 +1,24 @@
 #include "page/page_info_scripts.h"
 
-#include "tabs/page_script_text.h"
+#include "tabs/tab_scripts.h"
 
 namespace vessaro::page {
 
-std::string finished_script(shell::Shell& shell) {
-    return tabs::call_expression(shell.page_script(kFinishedScript),
-                                 {std::string(shell.page_script(kFaviconScript)),
-                                  std::string(shell.page_script(kIdentityScript))});
+std::string finished_script(shell::WebViews& web_views) {
+    return tabs::call_expression(web_views.page_script(kFinishedScript),
+                                 {std::string(web_views.page_script(kFaviconScript)),
+                                  std::string(web_views.page_script(kIdentityScript))});
 }
 
-std::string poll_script(shell::Shell& shell) {
-    return tabs::call_expression(
-        shell.page_script(kPollScript),
-        {std::string(shell.page_script(kFaviconScript)),
-         std::string(shell.page_script(kIdentityScript)), tabs::trusted_host_function(shell)});
+std::string poll_script(shell::WebViews& web_views) {
+    return tabs::call_expression(web_views.page_script(kPollScript),
+                                 {std::string(web_views.page_script(kFaviconScript)),
+                                  std::string(web_views.page_script(kIdentityScript)),
+                                  tabs::trusted_host_function(web_views)});
 }
 
-std::string dismiss_probe_script(shell::Shell& shell) {
-    return std::string(shell.page_script(kDismissProbeScript));
+std::string dismiss_probe_script(shell::WebViews& web_views) {
+    return std::string(web_views.page_script(kDismissProbeScript));
 }
 
 }  // namespace vessaro::page

@@ -18,11 +18,11 @@ inline constexpr std::string_view kDismissProbeScript = "page-dismiss-probe.js";
 
 // Answers a `PageInfo`: title, favicon, whether an icon is declared, and the identity object a
 // page publishes, without a trust test (the shell tests the URL).
-std::string finished_script(shell::Shell& shell);
+std::string finished_script(shell::WebViews& web_views);
 // Answers a `PagePoll`: the same, with the trust test made in the page, the title observer's
 // flag and, on trusted pages only, the identity and a pending sign-in request.
-std::string poll_script(shell::Shell& shell);
+std::string poll_script(shell::WebViews& web_views);
 // Answers the number of clicks since the last probe and starts counting again.
-std::string dismiss_probe_script(shell::Shell& shell);
+std::string dismiss_probe_script(shell::WebViews& web_views);
 
 }  // namespace vessaro::page

@@ -1,13 +1,12 @@
 #include "page/page_observer.h"
 
+#include "base/labels.h"
 #include "base/url.h"
 #include "page/page_info_scripts.h"
 #include "page/page_report.h"
 #include "page/sign_in_requests.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_id.h"
-#include "tabs/tab_observer.h"
-#include "tabs/tab_owners.h"
 #include "tabs/user_agent.h"
 
 namespace vessaro::page {
@@ -28,7 +27,7 @@ struct PollerState {
     std::atomic<uint32_t> unchanged_streak{0};
 };
 
-void handle_poll_answer(shell::Shell& shell, tabs::TabState& tab, PollerState& poller,
+void handle_poll_answer(PageObservation& page, tabs::TabState& tab, PollerState& poller,
                         uint64_t generation, const ScriptAnswer& answer) {
     // A failed evaluation is ignored, and so is an answer that arrives after the next
     // navigation started: it describes a page that is on its way out.
@@ -44,7 +43,7 @@ void handle_poll_answer(shell::Shell& shell, tabs::TabState& tab, PollerState& p
     // first document is empty, with neither title nor icon: it is no page to report as loaded,
     // and the finished load reports the page whatever it holds.
     const bool nothing_to_report = !report.title && !report.favicon;
-    if (!nothing_to_report && ready_step(shell, tab, report.title, report.favicon)) {
+    if (!nothing_to_report && ready_step(page, tab, report.title, report.favicon)) {
         poller.unchanged_streak = 0;
     } else {
         ++poller.unchanged_streak;
@@ -54,24 +53,26 @@ void handle_poll_answer(shell::Shell& shell, tabs::TabState& tab, PollerState& p
     }
     // The page's own word is not enough: the URL the shell sees must be trusted too.
     if (!report.trusted ||
-        !url_is_trusted(shell.web_view_url(tabs::tab_label(tab.id())).value_or(""))) {
+        !url_is_trusted(
+            page.shell.web_views.web_view_url(labels::tab_label(tab.id())).value_or(""))) {
         return;
     }
     if (report.identity) {
-        identity_step(shell, tab, *report.identity);
+        identity_step(page, tab, *report.identity);
     }
     if (report.oauth_request) {
         if (auto request = accepted_oauth_request(*report.oauth_request)) {
-            present_sign_in_request(shell, tab.id(), *request);
+            present_sign_in_request(page.shell, tab.id(), *request);
         }
     }
 }
 
-void run_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+void run_poller(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
                 uint64_t generation, std::stop_token stop) {
+    shell::WebViews& web_views = page.shell.web_views;
     auto poller = std::make_shared<PollerState>();
-    const std::string label = tabs::tab_label(tab->id());
-    const std::string script = poll_script(shell);
+    const std::string label = labels::tab_label(tab->id());
+    const std::string script = poll_script(web_views);
     uint32_t round = 0;
     for (;;) {
         if (!shell::sleep_unless_stopped(stop, poll_delay(round)) ||
@@ -82,13 +83,13 @@ void run_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
                          poller->title_dynamic.load(), poller->unchanged_streak.load())) {
             return;
         }
-        if (!shell.has_web_view(label)) {
+        if (!web_views.has_web_view(label)) {
             return;
         }
-        shell.evaluate_script(label, script,
-                              [&shell, tab, poller, generation](ScriptAnswer answer) {
-                                  handle_poll_answer(shell, *tab, *poller, generation, answer);
-                              });
+        web_views.evaluate_script(label, script,
+                                  [&page, tab, poller, generation](ScriptAnswer answer) {
+                                      handle_poll_answer(page, *tab, *poller, generation, answer);
+                                  });
         auto next = next_round(round + 1, poller->title_dynamic.load());
         if (!next) {
             return;
@@ -99,14 +100,16 @@ void run_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
 
 class PageObserver final : public tabs::TabObserver {
 public:
-    void tab_created(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab) override {
-        start_poller(shell, tab, tab->generation.load());
+    explicit PageObserver(PageObservation& page) : m_page(page) {}
+
+    void tab_created(const std::shared_ptr<tabs::TabState>& tab) override {
+        start_poller(m_page, tab, tab->generation.load());
     }
 
-    void load_started(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
-                      const std::string& url) override {
-        tabs::emit_to_owner(shell, tab->id(), "tab://lifecycle", loading_payload(tab->id(), url));
-        tabs::set_tab_user_agent(shell, tab->id(), tabs::ua_for_url(url));
+    void load_started(const std::shared_ptr<tabs::TabState>& tab, const std::string& url) override {
+        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(), "tab://lifecycle",
+                                         loading_payload(tab->id(), url));
+        tabs::set_tab_user_agent(m_page.shell.web_views, tab->id(), tabs::ua_for_url(url));
         tab->icon_declared = false;
         tab->navigation_failed = false;
         // Every finished load reports "ready" once, a reload of the same page included: the
@@ -118,73 +121,76 @@ public:
         ++tab->generation;
     }
 
-    void load_committed(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
-                        const std::string&) override {
-        start_poller(shell, tab, tab->generation.load());
+    void load_committed(const std::shared_ptr<tabs::TabState>& tab, const std::string&) override {
+        start_poller(m_page, tab, tab->generation.load());
     }
 
-    void load_finished(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+    void load_finished(const std::shared_ptr<tabs::TabState>& tab,
                        const std::string& url) override {
         if (tab->navigation_failed.load()) {
             return;
         }
         const uint64_t generation = tab->generation.load();
         const bool trusted = url_is_trusted(url);
-        shell::Shell* sh = &shell;
-        shell.evaluate_script(tabs::tab_label(tab->id()), finished_script(shell),
-                              [sh, tab, generation, trusted](ScriptAnswer answer) {
-                                  if (!answer || tab->generation.load() != generation) {
-                                      return;
-                                  }
-                                  const PageReport report = parse_page_report(*answer);
-                                  ready_step(*sh, *tab, report.title, report.favicon);
-                                  if (report.icon_declared) {
-                                      tab->icon_declared = true;
-                                  }
-                                  // An identity from a page whose URL is not trusted is dropped.
-                                  if (trusted && report.identity) {
-                                      identity_step(*sh, *tab, *report.identity);
-                                  }
-                              });
+        PageObservation* page = &m_page;
+        m_page.shell.web_views.evaluate_script(
+            labels::tab_label(tab->id()), finished_script(m_page.shell.web_views),
+            [page, tab, generation, trusted](ScriptAnswer answer) {
+                if (!answer || tab->generation.load() != generation) {
+                    return;
+                }
+                const PageReport report = parse_page_report(*answer);
+                ready_step(*page, *tab, report.title, report.favicon);
+                if (report.icon_declared) {
+                    tab->icon_declared = true;
+                }
+                // An identity from a page whose URL is not trusted is dropped.
+                if (trusted && report.identity) {
+                    identity_step(*page, *tab, *report.identity);
+                }
+            });
     }
 
-    void load_failed(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
-                     const std::string& url, const std::string& error) override {
+    void load_failed(const std::shared_ptr<tabs::TabState>& tab, const std::string& url,
+                     const std::string& error) override {
         // The failed navigation is over: its poller stops, and the end of the load that
         // follows is not reported as "ready" over the error.
         tab->navigation_failed = true;
         ++tab->generation;
-        tabs::emit_to_owner(shell, tab->id(), "tab://lifecycle",
-                            error_payload(tab->id(), url, error));
+        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(), "tab://lifecycle",
+                                         error_payload(tab->id(), url, error));
     }
+
+private:
+    PageObservation& m_page;
 };
 
 }  // namespace
 
-void install_page_observation() {
-    tabs::set_tab_observer(std::make_shared<PageObserver>());
+PageObservation::PageObservation(tabs::Tabs& observed) : tabs(observed), shell(observed.shell) {
+    tabs.observers.subscribe(std::make_shared<PageObserver>(*this));
 }
 
-bool ready_step(shell::Shell& shell, tabs::TabState& tab, const std::optional<std::string>& title,
+bool ready_step(PageObservation& page, tabs::TabState& tab, const std::optional<std::string>& title,
                 const std::optional<std::string>& favicon) {
     if (!tab.replace_ready_key(ready_key(title, favicon))) {
         return false;
     }
-    tabs::emit_to_owner(shell, tab.id(), "tab://lifecycle",
-                        ready_payload(tab.id(), title, favicon));
+    page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), "tab://lifecycle",
+                                   ready_payload(tab.id(), title, favicon));
     return true;
 }
 
-void identity_step(shell::Shell& shell, tabs::TabState& tab, const Json& identity) {
+void identity_step(PageObservation& page, tabs::TabState& tab, const Json& identity) {
     if (tab.replace_identity(to_json_text(identity))) {
-        tabs::emit_to_owner(shell, tab.id(), "vessaro://identity", identity);
+        page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), "vessaro://identity", identity);
     }
 }
 
-void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+void start_poller(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
                   uint64_t generation) {
-    shell.start_worker([&shell, tab, generation](std::stop_token stop) {
-        run_poller(shell, tab, generation, std::move(stop));
+    page.shell.threads.start_worker([&page, tab, generation](std::stop_token stop) {
+        run_poller(page, tab, generation, std::move(stop));
     });
 }
 

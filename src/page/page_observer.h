@@ -11,25 +11,21 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/shell.h"
+#include "page/page_observation.h"
 #include "tabs/tab_state.h"
 
 namespace vessaro::page {
 
-// Installs page observation as the tabs' observer. Call once at start-up, before any tab is
-// created.
-void install_page_observation();
-
 // The steps, for the handlers and the pollers (and for tests).
 
 // Emits "ready" when the (title, favicon) pair differs from the last one sent; true if it did.
-bool ready_step(shell::Shell& shell, tabs::TabState& tab, const std::optional<std::string>& title,
+bool ready_step(PageObservation& page, tabs::TabState& tab, const std::optional<std::string>& title,
                 const std::optional<std::string>& favicon);
 // Emits "vessaro://identity" when the rebuilt identity's JSON differs from the last one sent.
-void identity_step(shell::Shell& shell, tabs::TabState& tab, const Json& identity);
+void identity_step(PageObservation& page, tabs::TabState& tab, const Json& identity);
 
 // Starts a poller thread for the tab and the navigation generation.
-void start_poller(shell::Shell& shell, const std::shared_ptr<tabs::TabState>& tab,
+void start_poller(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
                   uint64_t generation);
 
 }  // namespace vessaro::page

@@ -1,6 +1,7 @@
 #include "page/page_report.h"
 
 #include "base/config.h"
+#include "base/text.h"
 #include "base/url.h"
 
 namespace vessaro::page {
@@ -79,15 +80,6 @@ Json agenda_item(const Json& value) {
 }
 
 }  // namespace
-
-bool is_blank(std::string_view text) {
-    for (const char c : text) {
-        if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')) {
-            return false;
-        }
-    }
-    return true;
-}
 
 PageReport parse_page_report(const std::optional<std::string>& answer) {
     PageReport report;

@@ -38,9 +38,6 @@ struct PageReport {
 // Reads an answer as JSON text (nothing for `undefined`).
 PageReport parse_page_report(const std::optional<std::string>& answer);
 
-// Whether the text has a character other than white space.
-bool is_blank(std::string_view text);
-
 // `BrowserIdentity` in its fixed member order, with every member type-checked: `signedIn`
 // (false unless a boolean), `name`, `avatarUrl`, `mood` and `mode` (null unless strings), then
 // the contact members, `agenda` and `sessionToken`, each omitted unless of its type. Agenda

@@ -25,19 +25,20 @@ void check_declared([[maybe_unused]] const EventSpec& event, [[maybe_unused]] co
 
 }  // namespace
 
-void emit_to(shell::Shell& shell, const std::string& label, const EventSpec& event, Json payload) {
+void emit_to(shell::Events& events, const std::string& label, const EventSpec& event,
+             Json payload) {
     check_declared(event, payload);
-    shell.emit_to(label, std::string(event.name), std::move(payload));
+    events.emit_to(label, event.name, std::move(payload));
 }
 
-void emit_all(shell::Shell& shell, const EventSpec& event, Json payload) {
+void emit_all(shell::Events& events, const EventSpec& event, Json payload) {
     check_declared(event, payload);
-    shell.emit_all(std::string(event.name), std::move(payload));
+    events.emit_all(event.name, std::move(payload));
 }
 
-void emit_dynamic_to(shell::Shell& shell, const std::string& label, const std::string& event,
+void emit_dynamic_to(shell::Events& events, const std::string& label, const std::string& event,
                      Json payload) {
-    shell.emit_to(label, event, std::move(payload));
+    events.emit_to(label, event, std::move(payload));
 }
 
 }  // namespace vessaro::protocol

@@ -13,7 +13,7 @@
 #include "base/json.h"
 #include "protocol/records.h"
 #include "protocol/types.h"
-#include "shell/shell.h"
+#include "shell/events.h"
 
 namespace vessaro::protocol {
 
@@ -70,12 +70,12 @@ inline constexpr std::array kEventTable = {
 // Sends a declared event to the chrome web view `label`, or to every listener. Builds with
 // checks enabled verify the payload against the event's declared type first, so a payload
 // that drifted from its record stops the program where it is built.
-void emit_to(shell::Shell& shell, const std::string& label, const EventSpec& event, Json payload);
-void emit_all(shell::Shell& shell, const EventSpec& event, Json payload);
+void emit_to(shell::Events& events, const std::string& label, const EventSpec& event, Json payload);
+void emit_all(shell::Events& events, const EventSpec& event, Json payload);
 
 // Forwards an event whose name comes from a tool panel at run time: neither the name nor the
 // payload is declared here, and the chrome listens for it by that name.
-void emit_dynamic_to(shell::Shell& shell, const std::string& label, const std::string& event,
+void emit_dynamic_to(shell::Events& events, const std::string& label, const std::string& event,
                      Json payload);
 
 }  // namespace vessaro::protocol

@@ -13,7 +13,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/shell.h"
+#include "shell/geometry.h"
 
 namespace vessaro::protocol {
 

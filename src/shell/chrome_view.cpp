@@ -7,7 +7,6 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
-#include "shell/page_scripts.h"
 #include "shell/web_view_settings.h"
 
 namespace vessaro::shell {
@@ -53,10 +52,15 @@ private:
     JSCContext* m_context;
 };
 
+// The web view's own configuration line: its label, and the service it works with as the
+// configuration in force states it.
 std::string bridge_config_line(const std::string& label) {
-    Json config = Json::object();
-    config["label"] = label;
-    return "var __VESSARO_SHELL_CONFIG__ = " + to_json_text(config) + ";\n";
+    Json line = Json::object();
+    line["label"] = label;
+    line["serviceOrigin"] = config().service_origin;
+    line["serviceDomain"] = config().service_domain;
+    line["trustLoopbackHosts"] = config().trust_loopback_hosts;
+    return "var __VESSARO_SHELL_CONFIG__ = Object.freeze(" + to_json_text(line) + ");\n";
 }
 
 }  // namespace
@@ -69,7 +73,8 @@ ChromeView::ChromeView(GtkShell& shell, std::string label, const std::string& pa
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     std::string script;
     if (m_has_bridge) {
-        script = bridge_config_line(m_label) + std::string(page_script("chrome-bridge.js")) + "\n";
+        script =
+            bridge_config_line(m_label) + std::string(shell.page_script("chrome-bridge.js")) + "\n";
     }
     script += init_script;
     if (!script.empty()) {

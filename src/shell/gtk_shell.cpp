@@ -7,6 +7,7 @@
 
 #include "shell/child_view.h"
 #include "shell/main_thread.h"
+#include "shell/native_web_view.h"
 #include "shell/window_host.h"
 
 namespace vessaro::shell {
@@ -68,7 +69,7 @@ void GtkShell::on_startup(GApplication*, gpointer self) {
     shell->install_menu_bar();
     if (auto handler = shell->m_setup.on_command) {
         shell->m_bridge.start([shell, handler](CommandRequest request, CommandReply reply) {
-            handler(*shell, std::move(request), std::move(reply));
+            handler(shell->m_shell, std::move(request), std::move(reply));
         });
     } else {
         shell->m_bridge.start({});
@@ -135,13 +136,13 @@ void GtkShell::start_main_window() {
         return;
     }
     if (m_setup.on_started) {
-        m_setup.on_started(*this);
+        m_setup.on_started(m_shell);
     }
 }
 
 void GtkShell::run_event(const RunEvent& event) {
     if (m_setup.on_run_event) {
-        m_setup.on_run_event(*this, event);
+        m_setup.on_run_event(m_shell, event);
     }
 }
 
@@ -570,23 +571,24 @@ void GtkShell::call_async_function(const std::string& label, std::string body,
 
 // ---- Events ----
 
-void GtkShell::emit_to(const std::string& label, const std::string& event, Json payload) {
-    MainThread::post([this, label, event, payload = std::move(payload)]() mutable {
-        if (ChromeView* chrome = find_chrome_view(label)) {
-            chrome->emit(event, std::move(payload));
-        }
-    });
+void GtkShell::emit_to(const std::string& label, std::string_view event, Json payload) {
+    MainThread::post(
+        [this, label, event = std::string(event), payload = std::move(payload)]() mutable {
+            if (ChromeView* chrome = find_chrome_view(label)) {
+                chrome->emit(event, std::move(payload));
+            }
+        });
 }
 
-void GtkShell::emit_all(const std::string& event, Json payload) {
-    MainThread::post([this, event, payload = std::move(payload)] {
+void GtkShell::emit_all(std::string_view event, Json payload) {
+    MainThread::post([this, event = std::string(event), payload = std::move(payload)] {
         for (const auto& [label, host] : m_windows) {
             host->chrome().emit(event, payload);
         }
     });
 }
 
-// ---- Application ----
+// ---- Desktop services ----
 
 std::optional<std::filesystem::path> GtkShell::data_dir() {
     const char* base = g_get_user_data_dir();
@@ -649,6 +651,13 @@ Result<std::unique_ptr<Application>> build_application(ApplicationSetup setup) {
         return Error{"invalid application identifier " + setup.app_id};
     }
     return std::unique_ptr<Application>(std::make_unique<GtkShell>(std::move(setup)));
+}
+
+void with_native_web_view(Application& application, const std::string& label,
+                          std::function<void(WebKitWebView*)> work) {
+    if (auto* shell = dynamic_cast<GtkShell*>(&application)) {
+        shell->with_native_web_view(label, std::move(work));
+    }
 }
 
 }  // namespace vessaro::shell

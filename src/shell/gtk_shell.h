@@ -16,6 +16,7 @@
 #include "shell/application.h"
 #include "shell/async_runtime.h"
 #include "shell/command_bridge.h"
+#include "shell/page_scripts.h"
 #include "shell/web_contexts.h"
 
 namespace vessaro::shell {
@@ -24,16 +25,21 @@ class WindowHost;
 class ChildView;
 class ChromeView;
 
-class GtkShell final : public Shell, public Application {
+class GtkShell final : public Windows,
+                       public WebViews,
+                       public Events,
+                       public AppServices,
+                       public Threads,
+                       public Application {
 public:
     explicit GtkShell(ApplicationSetup setup);
     ~GtkShell() override;
 
     // Application.
-    Shell& shell() override { return *this; }
+    Shell& shell() override { return m_shell; }
     int run(int argc, char** argv) override;
 
-    // Shell: windows.
+    // Windows.
     bool has_window(const std::string& label) override;
     std::vector<std::string> window_labels() override;
     std::optional<std::string> focused_window() override;
@@ -51,7 +57,7 @@ public:
     std::optional<Size> window_inner_size(const std::string& label) override;
     bool is_window_visible(const std::string& label) override;
 
-    // Shell: web views.
+    // Web views.
     Result<void> add_child_web_view(const std::string& window_label,
                                     ChildWebViewSpec spec) override;
     bool has_web_view(const std::string& label) override;
@@ -62,14 +68,10 @@ public:
     void set_web_view_bounds(const std::string& label, Rect bounds) override;
     void open_inspector(const std::string& label) override;
     void evaluate_script(const std::string& label, std::string script) override;
-    void evaluate_script(
-        const std::string& label, std::string script,
-        std::function<void(Result<std::optional<std::string>>)> on_result) override;
-    void call_async_function(
-        const std::string& label, std::string body,
-        std::function<void(Result<std::optional<std::string>>)> on_result) override;
-    void with_native_web_view(const std::string& label,
-                              std::function<void(WebKitWebView*)> work) override;
+    void evaluate_script(const std::string& label, std::string script,
+                         std::function<void(ScriptResult)> on_result) override;
+    void call_async_function(const std::string& label, std::string body,
+                             std::function<void(ScriptResult)> on_result) override;
     // In web_view_operations.cpp.
     void move_web_view(const std::string& label, Point position) override;
     void go_back(const std::string& label) override;
@@ -80,22 +82,32 @@ public:
     void find_in_page(const std::string& label, FindRequest request,
                       std::function<void(bool found)> on_done) override;
     void print_page(const std::string& label) override;
-    void open_uri_externally(const std::string& uri) override;
     std::string_view page_script(std::string_view name) override;
 
-    // Shell: events, menus, application.
-    void emit_to(const std::string& label, const std::string& event, Json payload) override;
-    void emit_all(const std::string& event, Json payload) override;
+    // Events.
+    void emit_to(const std::string& label, std::string_view event, Json payload) override;
+    void emit_all(std::string_view event, Json payload) override;
+
+    // Windows: the pointer and context menus.
+    std::optional<Point> cursor_position() override;
     Result<void> popup_context_menu(const std::string& window_label,
                                     std::vector<ContextMenuItem> items) override;
+
+    // Desktop services.
     std::optional<std::filesystem::path> data_dir() override;
     std::optional<std::filesystem::path> cache_dir() override;
     std::filesystem::path downloads_dir() override;
-    std::optional<Point> cursor_position() override;
+    void open_uri_externally(const std::string& uri) override;
+    void quit() override;
+
+    // Threads.
     void post_to_main(std::function<void()> work) override;
     void spawn(std::function<void()> task) override;
     void start_worker(std::function<void(std::stop_token)> body) override;
-    void quit() override;
+
+    // Runs a closure with the engine's web view on the main thread; it is not called when no
+    // web view has the label.
+    void with_native_web_view(const std::string& label, std::function<void(WebKitWebView*)> work);
 
     // For the shell's own parts, main thread only.
     const ApplicationSetup& setup() const { return m_setup; }
@@ -128,6 +140,9 @@ private:
                               std::function<void(Result<Json>)> reply);
 
     ApplicationSetup m_setup;
+    std::shared_ptr<Http> m_http = make_http();
+    Shell m_shell{*this, *this, *this, *this, *this, *m_http};
+    PageScripts m_page_scripts;
     GtkApplication* m_app = nullptr;
     std::unique_ptr<WebContexts> m_contexts;
     CommandBridge m_bridge;

@@ -1,9 +1,9 @@
 // The application menu bar and pop-up context menus.
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
+#include "shell/accelerator.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
 #include "shell/window_host.h"
@@ -11,48 +11,6 @@
 namespace vessaro::shell {
 
 namespace {
-
-// "CmdOrCtrl+Shift+N" → "<Primary><Shift>n". Control is the command key here.
-std::string gtk_accelerator(const std::string& accelerator) {
-    std::string result;
-    std::string key;
-    size_t start = 0;
-    while (start <= accelerator.size()) {
-        size_t end = accelerator.find('+', start);
-        // A trailing "+" is the plus key itself.
-        if (end == start && end + 1 == accelerator.size()) {
-            end = std::string::npos;
-        }
-        const std::string part =
-            accelerator.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" ||
-            part == "Control" || part == "Cmd" || part == "Command") {
-            result += "<Primary>";
-        } else if (part == "Shift") {
-            result += "<Shift>";
-        } else if (part == "Alt" || part == "Option") {
-            result += "<Alt>";
-        } else {
-            key = part;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    if (key == "[") {
-        key = "bracketleft";
-    } else if (key == "]") {
-        key = "bracketright";
-    } else if (key == "+") {
-        key = "plus";
-    } else if (key == "-") {
-        key = "minus";
-    } else if (key.size() == 1) {
-        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
-    }
-    return key.empty() ? std::string() : result + key;
-}
 
 // The accelerators of one shortcut. With Shift and a key that is not a letter, the key
 // arrives as its shifted symbol ("{" for Shift+"["), which an accelerator naming the unshifted
@@ -219,7 +177,7 @@ void GtkShell::install_menu_bar() {
         return;
     }
     GMenu* bar = g_menu_new();
-    for (const Submenu& submenu : m_setup.build_menu(*this)) {
+    for (const Submenu& submenu : m_setup.build_menu(m_shell)) {
         GMenu* menu = g_menu_new();
         GMenu* section = g_menu_new();
         for (const MenuItem& item : submenu.items) {
@@ -265,7 +223,7 @@ void GtkShell::install_menu_bar() {
 
 void GtkShell::menu_activated(const std::string& id) {
     if (m_setup.on_menu_action) {
-        m_setup.on_menu_action(*this, id);
+        m_setup.on_menu_action(m_shell, id);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "shell/child_view.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
-#include "shell/page_scripts.h"
 
 namespace vessaro::shell {
 
@@ -134,7 +133,7 @@ void GtkShell::open_uri_externally(const std::string& uri) {
 }
 
 std::string_view GtkShell::page_script(std::string_view name) {
-    return shell::page_script(name);
+    return m_page_scripts.get(name);
 }
 
 void GtkShell::start_worker(std::function<void(std::stop_token)> body) {

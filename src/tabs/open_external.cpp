@@ -15,15 +15,15 @@ bool accepts_external_url(std::string_view url) {
     return false;
 }
 
-void open_external(shell::Shell& shell, const std::string& url) {
+void open_external(shell::AppServices& app, const std::string& url) {
     if (!accepts_external_url(url)) {
         return;
     }
-    shell.open_uri_externally(Url::parse(url)->href());
+    app.open_uri_externally(Url::parse(url)->href());
 }
 
-Result<Json> open_external_command(shell::Shell& shell, std::string url) {
-    open_external(shell, url);
+Result<Json> open_external_command(shell::AppServices& app, std::string url) {
+    open_external(app, url);
     return Json(nullptr);
 }
 

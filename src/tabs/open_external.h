@@ -18,9 +18,9 @@ bool accepts_external_url(std::string_view url);
 
 // Opens an accepted URL (in its serialised form) with the desktop's default handler, without
 // a shell and without waiting; anything else is ignored, as are failures.
-void open_external(shell::Shell& shell, const std::string& url);
+void open_external(shell::AppServices& app, const std::string& url);
 
 // The command: never fails.
-Result<Json> open_external_command(shell::Shell& shell, std::string url);
+Result<Json> open_external_command(shell::AppServices& app, std::string url);
 
 }  // namespace vessaro::tabs

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/url.h"
+#include "tabs/tabs.h"
 
 namespace vessaro::tabs {
 
@@ -59,11 +60,6 @@ bool RecentWarmups::admit(const std::string& key, Clock::time_point now) {
 size_t RecentWarmups::size() const {
     std::lock_guard lock(m_mutex);
     return m_last.size();
-}
-
-RecentWarmups& recent_warmups() {
-    static auto* instance = new RecentWarmups;
-    return *instance;
 }
 
 namespace {
@@ -117,8 +113,8 @@ void preconnect_at(std::string_view url, RecentWarmups& recent,
     start_warm_up(*target);
 }
 
-Result<Json> preconnect(shell::Shell&, std::string url) {
-    preconnect_at(url, recent_warmups(), RecentWarmups::Clock::now(),
+Result<Json> preconnect(Tabs& tabs, std::string url) {
+    preconnect_at(url, tabs.warmups, RecentWarmups::Clock::now(),
                   [](const PreconnectTarget& target) {
                       try {
                           std::thread(warm, target.host, target.port).detach();

@@ -15,9 +15,10 @@
 
 #include "base/json.h"
 #include "base/result.h"
-#include "shell/shell.h"
 
 namespace vessaro::tabs {
+
+struct Tabs;
 
 struct PreconnectTarget {
     // scheme "://" host ":" port, the port always written.
@@ -49,15 +50,13 @@ private:
     std::map<std::string, Clock::time_point> m_last;
 };
 
-RecentWarmups& recent_warmups();
-
 // Resolves `host` and connects to its addresses in the resolver's order, each with a 600 ms
 // time-out, closing the first connection that succeeds without sending anything. Failures are
 // ignored. Blocks; preconnect runs it on a thread of its own.
 void warm(const std::string& host, uint16_t port);
 
 // The command. Never fails and never waits for the network.
-Result<Json> preconnect(shell::Shell& shell, std::string url);
+Result<Json> preconnect(Tabs& tabs, std::string url);
 // The same with the time and the warm-up given, for tests.
 void preconnect_at(std::string_view url, RecentWarmups& recent,
                    RecentWarmups::Clock::time_point now,

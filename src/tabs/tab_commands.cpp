@@ -3,14 +3,14 @@
 #include <cstring>
 #include <memory>
 
+#include "base/labels.h"
 #include "base/url.h"
 #include "tabs/open_external.h"
-#include "tabs/page_script_text.h"
 #include "tabs/tab_id.h"
-#include "tabs/tab_observer.h"
-#include "tabs/tab_owners.h"
+#include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
 #include "tabs/tab_state.h"
+#include "tabs/tabs.h"
 #include "tabs/user_agent.h"
 
 namespace vessaro::tabs {
@@ -27,53 +27,50 @@ bool is_handed_to_desktop(const std::string& url) {
     return scheme == "mailto" || scheme == "tel" || scheme == "sms";
 }
 
-shell::ChildWebViewSpec tab_spec(shell::Shell& shell, const std::string& chrome,
+shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                                  const std::shared_ptr<TabState>& tab, const Url& url,
                                  shell::Rect bounds, bool incognito) {
     shell::ChildWebViewSpec spec;
-    spec.label = tab_label(tab->id());
+    spec.label = labels::tab_label(tab->id());
     spec.url = url.href();
-    spec.init_scripts = {tab_content_script(shell)};
+    spec.init_scripts = {tab_content_script(tabs.shell.web_views)};
     spec.user_agent = std::string(ua_for_url(url));
     spec.is_private = incognito;
     spec.data_store_id = persistent_store_id();
     spec.bounds = bounds;
 
-    shell::Shell* sh = &shell;
-    spec.on_navigation = [sh](const std::string& target) {
+    Tabs* owner = &tabs;
+    spec.on_navigation = [owner](const std::string& target) {
         if (is_handed_to_desktop(target)) {
-            open_external(*sh, target);
+            open_external(owner->shell.app, target);
             return false;
         }
         return true;
     };
-    // The handlers hold the tab's state; the observer is looked up when they run, so that a
-    // tab created before page observation was installed is observed too.
-    spec.on_page_load = [sh, tab](shell::PageLoadPhase phase, const std::string& target) {
-        auto observer = tab_observer();
-        if (!observer) {
-            return;
-        }
-        switch (phase) {
-            case shell::PageLoadPhase::Started:
-                observer->load_started(*sh, tab, target);
-                break;
-            case shell::PageLoadPhase::Committed:
-                observer->load_committed(*sh, tab, target);
-                break;
-            case shell::PageLoadPhase::Finished:
-                observer->load_finished(*sh, tab, target);
-                break;
-        }
+    // The handlers hold the tab's state; observers are looked up when they run, so that one
+    // that subscribes after the tab was created observes it too.
+    spec.on_page_load = [owner, tab](shell::PageLoadPhase phase, const std::string& target) {
+        owner->observers.each([&](TabObserver& observer) {
+            switch (phase) {
+                case shell::PageLoadPhase::Started:
+                    observer.load_started(tab, target);
+                    break;
+                case shell::PageLoadPhase::Committed:
+                    observer.load_committed(tab, target);
+                    break;
+                case shell::PageLoadPhase::Finished:
+                    observer.load_finished(tab, target);
+                    break;
+            }
+        });
     };
-    spec.on_load_failed = [sh, tab](const std::string& target, const std::string& error) {
-        if (auto observer = tab_observer()) {
-            observer->load_failed(*sh, tab, target, error);
-        }
+    spec.on_load_failed = [owner, tab](const std::string& target, const std::string& error) {
+        owner->observers.each(
+            [&](TabObserver& observer) { observer.load_failed(tab, target, error); });
     };
     // The engine opens nothing itself; the chrome that created the tab opens a new tab.
-    spec.on_new_window = [sh, chrome](const std::string& target) {
-        sh->emit_to(chrome, "tab://open-new", Json(target));
+    spec.on_new_window = [owner, chrome](const std::string& target) {
+        owner->shell.events.emit_to(chrome, "tab://open-new", Json(target));
     };
     return spec;
 }
@@ -89,9 +86,10 @@ std::array<uint8_t, 16> persistent_store_id() {
     return id;
 }
 
-Result<Json> create_tab(shell::Shell& shell, std::string chrome, std::string id, std::string url,
+Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::string url,
                         shell::Rect bounds, bool incognito) {
-    if (!shell.has_window(chrome)) {
+    shell::Shell& shell = tabs.shell;
+    if (!shell.windows.has_window(chrome)) {
         return Error{"window " + chrome + " missing"};
     }
     auto parsed = Url::parse(url);
@@ -105,59 +103,60 @@ Result<Json> create_tab(shell::Shell& shell, std::string chrome, std::string id,
         return Error{valid.error()};
     }
 
-    record_tab_owner(id, chrome);
+    tabs.owners.record(id, chrome);
     auto tab = std::make_shared<TabState>(id);
-    const std::string label = tab_label(id);
-    auto built =
-        shell.add_child_web_view(chrome, tab_spec(shell, chrome, tab, *parsed, bounds, incognito));
+    const std::string label = labels::tab_label(id);
+    auto built = shell.web_views.add_child_web_view(
+        chrome, tab_spec(tabs, chrome, tab, *parsed, bounds, incognito));
     if (!built) {
         // The owner entry stays until close_tab, as for any tab.
         return Error{built.error()};
     }
-    shell.allow_element_fullscreen(label);
-    apply_last_overscroll_color(shell, label);
-    if (auto observer = tab_observer()) {
-        observer->tab_created(shell, tab);
+    shell.web_views.allow_element_fullscreen(label);
+    if (auto color = tabs.overscroll.get()) {
+        apply_overscroll_color(shell.web_views, label, *color);
     }
+    tabs.observers.each([&](TabObserver& observer) { observer.tab_created(tab); });
     return Json(nullptr);
 }
 
-Result<Json> show_tab(shell::Shell& shell, std::string id, std::vector<std::string> ids,
+Result<Json> show_tab(shell::WebViews& web_views, std::string id, std::vector<std::string> ids,
                       shell::Rect bounds) {
     if (auto valid = check_bounds(bounds); !valid) {
         return Error{valid.error()};
     }
     for (const auto& t : ids) {
-        const std::string label = tab_label(t);
-        if (!shell.has_web_view(label)) {
+        const std::string label = labels::tab_label(t);
+        if (!web_views.has_web_view(label)) {
             continue;
         }
         if (t == id) {
-            shell.set_web_view_bounds(label, bounds);
+            web_views.set_web_view_bounds(label, bounds);
         } else {
-            shell.move_web_view(label, kParkedPosition);
+            web_views.move_web_view(label, kParkedPosition);
         }
     }
     return Json(nullptr);
 }
 
-Result<Json> set_content_bounds(shell::Shell& shell, std::string active_id, shell::Rect bounds) {
+Result<Json> set_content_bounds(shell::WebViews& web_views, std::string active_id,
+                                shell::Rect bounds) {
     if (auto valid = check_bounds(bounds); !valid) {
         return Error{valid.error()};
     }
-    const std::string label = tab_label(active_id);
-    if (shell.has_web_view(label)) {
-        shell.set_web_view_bounds(label, bounds);
+    const std::string label = labels::tab_label(active_id);
+    if (web_views.has_web_view(label)) {
+        web_views.set_web_view_bounds(label, bounds);
     }
     return Json(nullptr);
 }
 
-Result<Json> close_tab(shell::Shell& shell, std::string id) {
-    const std::string label = tab_label(id);
-    if (shell.has_web_view(label)) {
-        shell.close_web_view(label);
+Result<Json> close_tab(Tabs& tabs, std::string id) {
+    const std::string label = labels::tab_label(id);
+    if (tabs.shell.web_views.has_web_view(label)) {
+        tabs.shell.web_views.close_web_view(label);
     }
-    forget_tab_owner(id);
+    tabs.owners.forget(id);
     return Json(nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/shell.h"
+#include "tabs/tabs.h"
 
 namespace vessaro::tabs {
 
@@ -20,11 +21,12 @@ std::array<uint8_t, 16> persistent_store_id();
 // Hidden tabs are moved here rather than hidden, so that their pages keep running.
 inline constexpr shell::Point kParkedPosition{-20000, -20000};
 
-Result<Json> create_tab(shell::Shell& shell, std::string chrome, std::string id, std::string url,
+Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::string url,
                         shell::Rect bounds, bool incognito);
-Result<Json> show_tab(shell::Shell& shell, std::string id, std::vector<std::string> ids,
+Result<Json> show_tab(shell::WebViews& web_views, std::string id, std::vector<std::string> ids,
                       shell::Rect bounds);
-Result<Json> set_content_bounds(shell::Shell& shell, std::string active_id, shell::Rect bounds);
-Result<Json> close_tab(shell::Shell& shell, std::string id);
+Result<Json> set_content_bounds(shell::WebViews& web_views, std::string active_id,
+                                shell::Rect bounds);
+Result<Json> close_tab(Tabs& tabs, std::string id);
 
 }  // namespace vessaro::tabs

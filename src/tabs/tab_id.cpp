@@ -6,10 +6,6 @@
 
 namespace vessaro::tabs {
 
-std::string tab_label(std::string_view id) {
-    return "tab-" + std::string(id);
-}
-
 Result<void> check_tab_id(std::string_view id) {
     const bool fits = !id.empty() && id.size() <= kMaxTabIdLength;
     bool plain = true;

@@ -10,9 +10,6 @@
 
 namespace vessaro::tabs {
 
-// A tab's web view is labelled "tab-" followed by its id.
-std::string tab_label(std::string_view id);
-
 // Tab ids are chosen by the chrome ("t", a base-36 time and a counter). They become part of a
 // label, which may hold ASCII letters, digits, '-', '_', '/' and ':'; tab ids are kept to 1 to
 // 64 letters, digits, '-' and '_', so that an id never reads as a path or a scheme and every

@@ -1,13 +1,14 @@
 #pragma once
 
-// How the tab registry hands a tab's page loads to page observation, which is built on top of
-// the tabs subsystem and so cannot be called from it directly. Page observation installs its
-// observer once at start-up; until then tabs load unobserved.
+// How the tab registry hands a tab's page loads to the subsystems built on top of it (page
+// observation, and whatever else follows a tab's loads), which it cannot call directly. Each
+// subscribes once at start-up; tabs created before a subscription are observed from then on.
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "shell/shell.h"
 #include "tabs/tab_state.h"
 
 namespace vessaro::tabs {
@@ -16,22 +17,35 @@ class TabObserver {
 public:
     virtual ~TabObserver() = default;
     // The tab's web view has just been built and starts loading its first document.
-    virtual void tab_created(shell::Shell& shell, const std::shared_ptr<TabState>& tab) = 0;
+    virtual void tab_created(const std::shared_ptr<TabState>& tab) = 0;
     // A document load in the tab started, committed (its document replaced the old one) or
     // finished, on the main thread.
-    virtual void load_started(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
-                              const std::string& url) = 0;
-    virtual void load_committed(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
-                                const std::string& url) = 0;
-    virtual void load_finished(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
-                               const std::string& url) = 0;
+    virtual void load_started(const std::shared_ptr<TabState>& tab, const std::string& url) = 0;
+    virtual void load_committed(const std::shared_ptr<TabState>& tab, const std::string& url) = 0;
+    virtual void load_finished(const std::shared_ptr<TabState>& tab, const std::string& url) = 0;
     // A load failed for a reason the user should hear about (not cancelled, not replaced).
-    virtual void load_failed(shell::Shell& shell, const std::shared_ptr<TabState>& tab,
-                             const std::string& url, const std::string& error) = 0;
+    virtual void load_failed(const std::shared_ptr<TabState>& tab, const std::string& url,
+                             const std::string& error) = 0;
 };
 
-void set_tab_observer(std::shared_ptr<TabObserver> observer);
-// The installed observer, or nothing.
-std::shared_ptr<TabObserver> tab_observer();
+// Every subscribed observer, told in the order they subscribed.
+class TabObservers {
+public:
+    void subscribe(std::shared_ptr<TabObserver> observer);
+    // Calls `notify` for each observer; nothing is held while it runs, so an observer may
+    // subscribe another.
+    template <typename Notify>
+    void each(Notify&& notify) const {
+        for (const auto& observer : snapshot()) {
+            notify(*observer);
+        }
+    }
+
+private:
+    std::vector<std::shared_ptr<TabObserver>> snapshot() const;
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<TabObserver>> m_observers;
+};
 
 }  // namespace vessaro::tabs

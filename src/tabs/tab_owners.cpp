@@ -1,45 +1,26 @@
 #include "tabs/tab_owners.h"
 
-#include <map>
-#include <mutex>
-
 namespace vessaro::tabs {
 
-namespace {
-
-struct Owners {
-    std::mutex mutex;
-    std::map<std::string, std::string> by_tab;
-};
-
-// Created on first use and never destroyed: pollers on their own threads may still look an
-// owner up while the process exits.
-Owners& owners() {
-    static auto* instance = new Owners;
-    return *instance;
+void TabOwners::record(const std::string& tab_id, const std::string& chrome) {
+    std::lock_guard lock(m_mutex);
+    m_by_tab[tab_id] = chrome;
 }
 
-}  // namespace
-
-void record_tab_owner(const std::string& tab_id, const std::string& chrome) {
-    std::lock_guard lock(owners().mutex);
-    owners().by_tab[tab_id] = chrome;
+void TabOwners::forget(const std::string& tab_id) {
+    std::lock_guard lock(m_mutex);
+    m_by_tab.erase(tab_id);
 }
 
-void forget_tab_owner(const std::string& tab_id) {
-    std::lock_guard lock(owners().mutex);
-    owners().by_tab.erase(tab_id);
+std::string TabOwners::owner_chrome(const std::string& tab_id) const {
+    std::lock_guard lock(m_mutex);
+    auto found = m_by_tab.find(tab_id);
+    return found == m_by_tab.end() ? std::string("main") : found->second;
 }
 
-std::string owner_chrome(const std::string& tab_id) {
-    std::lock_guard lock(owners().mutex);
-    auto found = owners().by_tab.find(tab_id);
-    return found == owners().by_tab.end() ? std::string("main") : found->second;
-}
-
-void emit_to_owner(shell::Shell& shell, const std::string& tab_id, const std::string& event,
-                   Json payload) {
-    shell.emit_to(owner_chrome(tab_id), event, std::move(payload));
+void TabOwners::emit_to_owner(shell::Events& events, const std::string& tab_id,
+                              std::string_view event, Json payload) const {
+    events.emit_to(owner_chrome(tab_id), event, std::move(payload));
 }
 
 }  // namespace vessaro::tabs

@@ -4,22 +4,33 @@
 // The one native record about tabs; the tabs themselves exist exactly as long as their web
 // views do.
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/json.h"
-#include "shell/shell.h"
+#include "shell/events.h"
 
 namespace vessaro::tabs {
 
-// Written by create_tab (replacing an earlier entry) and close_tab, and by nothing else.
-void record_tab_owner(const std::string& tab_id, const std::string& chrome);
-void forget_tab_owner(const std::string& tab_id);
+class TabOwners {
+public:
+    // Written by create_tab (replacing an earlier entry) and close_tab, and by nothing else.
+    void record(const std::string& tab_id, const std::string& chrome);
+    void forget(const std::string& tab_id);
 
-// The chrome label that owns the tab, or "main" when none is recorded.
-std::string owner_chrome(const std::string& tab_id);
+    // The chrome label that owns the tab, or "main" when none is recorded.
+    std::string owner_chrome(const std::string& tab_id) const;
 
-// Sends an event to the tab's owner chrome. Delivery failures are ignored, as for every event.
-void emit_to_owner(shell::Shell& shell, const std::string& tab_id, const std::string& event,
-                   Json payload);
+    // Sends an event to the tab's owner chrome. Delivery failures are ignored, as for every
+    // event.
+    void emit_to_owner(shell::Events& events, const std::string& tab_id, std::string_view event,
+                       Json payload) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_by_tab;
+};
 
 }  // namespace vessaro::tabs

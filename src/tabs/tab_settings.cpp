@@ -1,30 +1,12 @@
 #include "tabs/tab_settings.h"
 
-#include <mutex>
-
+#include "base/labels.h"
 #include "base/text.h"
-#include "tabs/page_script_text.h"
 #include "tabs/tab_id.h"
+#include "tabs/tab_scripts.h"
+#include "tabs/tabs.h"
 
 namespace vessaro::tabs {
-
-namespace {
-
-struct LastColor {
-    std::mutex mutex;
-    std::optional<std::string> color;
-};
-
-LastColor& last_color() {
-    static auto* instance = new LastColor;
-    return *instance;
-}
-
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-}  // namespace
 
 std::string session_script(std::string_view set_script, std::string_view clear_script,
                            std::string_view trusted_host_function,
@@ -36,25 +18,20 @@ std::string session_script(std::string_view set_script, std::string_view clear_s
                            {std::string(trusted_host_function), to_json_text(Json(*token))});
 }
 
-Result<Json> set_tab_session(shell::Shell& shell, std::string id,
+Result<Json> set_tab_session(shell::WebViews& web_views, std::string id,
                              std::optional<std::string> token) {
-    const std::string label = tab_label(id);
-    if (!shell.has_web_view(label)) {
+    const std::string label = labels::tab_label(id);
+    if (!web_views.has_web_view(label)) {
         return Error{"no tab " + id};
     }
-    shell.evaluate_script(label, session_script(shell.page_script(kSetSessionScript),
-                                                shell.page_script(kClearSessionScript),
-                                                trusted_host_function(shell), token));
+    web_views.evaluate_script(label, session_script(web_views.page_script(kSetSessionScript),
+                                                    web_views.page_script(kClearSessionScript),
+                                                    trusted_host_function(web_views), token));
     return Json(nullptr);
 }
 
 std::optional<shell::Rgb> parse_overscroll_color(std::string_view text) {
-    while (!text.empty() && is_white_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_white_space(text.back())) {
-        text.remove_suffix(1);
-    }
+    text = trim_white_space(text);
     while (!text.empty() && text.front() == '#') {
         text.remove_prefix(1);
     }
@@ -73,32 +50,29 @@ std::optional<shell::Rgb> parse_overscroll_color(std::string_view text) {
     return shell::Rgb{channels[0], channels[1], channels[2]};
 }
 
-void apply_overscroll_color(shell::Shell& shell, const std::string& label, std::string_view color) {
+void apply_overscroll_color(shell::WebViews& web_views, const std::string& label,
+                            std::string_view color) {
     if (auto rgb = parse_overscroll_color(color)) {
-        shell.set_under_page_color(label, *rgb);
+        web_views.set_under_page_color(label, *rgb);
     }
 }
 
-void apply_last_overscroll_color(shell::Shell& shell, const std::string& label) {
-    std::optional<std::string> color;
-    {
-        std::lock_guard lock(last_color().mutex);
-        color = last_color().color;
-    }
-    if (color) {
-        apply_overscroll_color(shell, label, *color);
-    }
+void OverscrollColor::set(std::string color) {
+    std::lock_guard lock(m_mutex);
+    m_color = std::move(color);
 }
 
-Result<Json> set_overscroll_color(shell::Shell& shell, std::string chrome, std::string color,
+std::optional<std::string> OverscrollColor::get() const {
+    std::lock_guard lock(m_mutex);
+    return m_color;
+}
+
+Result<Json> set_overscroll_color(Tabs& tabs, std::string chrome, std::string color,
                                   std::vector<std::string> ids) {
-    {
-        std::lock_guard lock(last_color().mutex);
-        last_color().color = color;
-    }
-    apply_overscroll_color(shell, chrome, color);
+    tabs.overscroll.set(color);
+    apply_overscroll_color(tabs.shell.web_views, chrome, color);
     for (const auto& t : ids) {
-        apply_overscroll_color(shell, tab_label(t), color);
+        apply_overscroll_color(tabs.shell.web_views, labels::tab_label(t), color);
     }
     return Json(nullptr);
 }

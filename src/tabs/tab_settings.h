@@ -14,6 +14,8 @@
 
 namespace vessaro::tabs {
 
+struct Tabs;
+
 inline constexpr std::string_view kSetSessionScript = "session-set.js";
 inline constexpr std::string_view kClearSessionScript = "session-clear.js";
 
@@ -25,7 +27,8 @@ std::string session_script(std::string_view set_script, std::string_view clear_s
                            const std::optional<std::string>& token);
 
 // Fails with "no tab " + id. The token is not kept natively.
-Result<Json> set_tab_session(shell::Shell& shell, std::string id, std::optional<std::string> token);
+Result<Json> set_tab_session(shell::WebViews& web_views, std::string id,
+                             std::optional<std::string> token);
 
 // A colour of exactly six hexadecimal digits (either case), after trimming white space from
 // both ends and removing every leading "#"; nothing for any other text.
@@ -33,13 +36,12 @@ std::optional<shell::Rgb> parse_overscroll_color(std::string_view text);
 
 // Overscroll `apply`: sets the web view's under-page colour; malformed colours and missing web
 // views are ignored.
-void apply_overscroll_color(shell::Shell& shell, const std::string& label, std::string_view color);
-// Applies the colour last given to set_overscroll_color, if there has been one.
-void apply_last_overscroll_color(shell::Shell& shell, const std::string& label);
+void apply_overscroll_color(shell::WebViews& web_views, const std::string& label,
+                            std::string_view color);
 
 // Remembers `color` for new tabs and applies it to the chrome and to the listed tabs. Never
 // fails.
-Result<Json> set_overscroll_color(shell::Shell& shell, std::string chrome, std::string color,
+Result<Json> set_overscroll_color(Tabs& tabs, std::string chrome, std::string color,
                                   std::vector<std::string> ids);
 
 }  // namespace vessaro::tabs

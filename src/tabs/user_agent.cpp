@@ -1,6 +1,7 @@
 #include "tabs/user_agent.h"
 
 #include "base/config.h"
+#include "base/labels.h"
 #include "base/url.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_id.h"
@@ -23,9 +24,9 @@ std::string_view ua_for_url(std::string_view url) {
     return parsed ? ua_for_url(*parsed) : kChromeFormUserAgent;
 }
 
-void set_tab_user_agent(shell::Shell& shell, const std::string& tab_id,
+void set_tab_user_agent(shell::WebViews& web_views, const std::string& tab_id,
                         std::string_view user_agent) {
-    shell.set_user_agent(tab_label(tab_id), std::string(user_agent));
+    web_views.set_user_agent(labels::tab_label(tab_id), std::string(user_agent));
 }
 
 }  // namespace vessaro::tabs

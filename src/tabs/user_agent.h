@@ -28,7 +28,7 @@ std::string_view ua_for_url(const Url& url);
 std::string_view ua_for_url(std::string_view url);
 
 // Sets the tab's user agent; nothing happens when the tab is gone.
-void set_tab_user_agent(shell::Shell& shell, const std::string& tab_id,
+void set_tab_user_agent(shell::WebViews& web_views, const std::string& tab_id,
                         std::string_view user_agent);
 
 }  // namespace vessaro::tabs

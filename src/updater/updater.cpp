@@ -15,8 +15,8 @@ UpdaterSettings settings_from_config(const Config& config) {
     return settings;
 }
 
-Updater::Updater(UpdaterSettings settings, std::unique_ptr<Fetcher> fetcher)
-    : m_settings(std::move(settings)), m_fetcher(std::move(fetcher)) {}
+Updater::Updater(UpdaterSettings settings, std::shared_ptr<shell::Http> http)
+    : m_settings(std::move(settings)), m_http(std::move(http)) {}
 
 Result<Json> Updater::check() {
     if (m_settings.endpoint.empty()) {
@@ -35,7 +35,7 @@ Result<Json> Updater::check() {
     if (auto key = parse_encoded_public_key(m_settings.public_key); !key) {
         return Error{"the update signing key is not usable: " + key.error()};
     }
-    auto text = m_fetcher->fetch(m_settings.endpoint, m_settings.manifest_limits);
+    auto text = m_http->get(m_settings.endpoint, m_settings.manifest_limits);
     if (!text) {
         return Error{"cannot fetch the release manifest: " + text.error()};
     }
@@ -75,7 +75,7 @@ Result<void> Updater::download_and_install() {
     if (!signature) {
         return Error{"the update's signature is not valid: " + signature.error()};
     }
-    auto content = m_fetcher->fetch(update->artifact.url, m_settings.artifact_limits);
+    auto content = m_http->get(update->artifact.url, m_settings.artifact_limits);
     if (!content) {
         return Error{"cannot download the update: " + content.error()};
     }
@@ -98,6 +98,11 @@ Result<void> Updater::download_and_install() {
     std::lock_guard lock(m_mutex);
     m_installed = update->version;
     return {};
+}
+
+std::shared_ptr<shell::UpdaterService> make_updater(UpdaterSettings settings,
+                                                    std::shared_ptr<shell::Http> http) {
+    return std::make_shared<Updater>(std::move(settings), std::move(http));
 }
 
 }  // namespace vessaro::updater

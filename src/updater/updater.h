@@ -20,25 +20,10 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/application.h"
+#include "shell/http.h"
 #include "updater/manifest.h"
 
 namespace vessaro::updater {
-
-// What one request may cost.
-struct FetchLimits {
-    size_t max_bytes = 0;
-    // For the whole request, redirects and body included.
-    std::chrono::seconds timeout{0};
-};
-
-// Fetches a URL's body with GET. Implementations accept only http and https URLs (redirects
-// included), refuse bodies over the limit and answer only a successful status with a body.
-// Called from worker threads, possibly several at once.
-class Fetcher {
-public:
-    virtual ~Fetcher() = default;
-    virtual Result<std::string> fetch(const std::string& url, const FetchLimits& limits) = 0;
-};
 
 struct UpdaterSettings {
     static constexpr size_t kMaxManifestBytes = 1024 * 1024;
@@ -52,8 +37,8 @@ struct UpdaterSettings {
     std::string platform;
     // The file the update replaces; empty means the running executable.
     std::filesystem::path install_path;
-    FetchLimits manifest_limits{kMaxManifestBytes, std::chrono::seconds(30)};
-    FetchLimits artifact_limits{kMaxArtifactBytes, std::chrono::minutes(15)};
+    shell::HttpLimits manifest_limits{kMaxManifestBytes, std::chrono::seconds(30)};
+    shell::HttpLimits artifact_limits{kMaxArtifactBytes, std::chrono::minutes(15)};
 };
 
 // The settings of a release build: endpoint and key from the configuration, this build's
@@ -62,7 +47,7 @@ UpdaterSettings settings_from_config(const Config& config);
 
 class Updater final : public shell::UpdaterService {
 public:
-    Updater(UpdaterSettings settings, std::unique_ptr<Fetcher> fetcher);
+    Updater(UpdaterSettings settings, std::shared_ptr<shell::Http> http);
 
     // Fetches the manifest; the update as {version, date, body} when its version is greater
     // than the running one, else null. Remembers the update for `download_and_install`.
@@ -74,7 +59,7 @@ public:
 
 private:
     const UpdaterSettings m_settings;
-    const std::unique_ptr<Fetcher> m_fetcher;
+    const std::shared_ptr<shell::Http> m_http;
 
     // Guards the two members below; never held across network or disk work.
     std::mutex m_mutex;
@@ -83,5 +68,9 @@ private:
     // Serialises installations, so that two windows never write the executable at once.
     std::mutex m_install_mutex;
 };
+
+// The update service over the platform's HTTP client.
+std::shared_ptr<shell::UpdaterService> make_updater(UpdaterSettings settings,
+                                                    std::shared_ptr<shell::Http> http);
 
 }  // namespace vessaro::updater

@@ -2,26 +2,18 @@
 
 #include <algorithm>
 
-#include "windows/window_labels.h"
+#include "base/labels.h"
+#include "base/text.h"
 #include "windows/window_seed.h"
 
 namespace vessaro::windows {
 
-std::atomic<uint64_t> WIN_SEQ{1};
-
 namespace {
 
-bool is_blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    });
-}
-
-Result<Json> open_seeded_window(shell::Shell& shell, const std::string& url,
+Result<Json> open_seeded_window(WindowManager& windows, const std::string& url,
                                 const std::optional<std::string>& title, bool incognito) {
-    const uint64_t number = WIN_SEQ.fetch_add(1);
-    const std::string label = "win-" + std::to_string(number);
-    auto created = shell.create_window(
+    const std::string label = labels::browser_window_label(windows.next_window_number.fetch_add(1));
+    auto created = windows.shell.windows.create_window(
         browser_window_spec(label, incognito ? kPrivateWindowTitle : kBrowserWindowTitle,
                             tearoff_seed_statement(url, title, incognito)));
     if (!created) {
@@ -44,31 +36,32 @@ shell::WindowSpec browser_window_spec(std::string label, std::string title,
     return spec;
 }
 
-Result<Json> open_window(shell::Shell& shell, std::string url, std::optional<std::string> title) {
-    return open_seeded_window(shell, url, title, false);
+Result<Json> open_window(WindowManager& windows, std::string url,
+                         std::optional<std::string> title) {
+    return open_seeded_window(windows, url, title, false);
 }
 
-Result<Json> open_incognito_window(shell::Shell& shell) {
-    return open_seeded_window(shell, "", std::nullopt, true);
+Result<Json> open_incognito_window(WindowManager& windows) {
+    return open_seeded_window(windows, "", std::nullopt, true);
 }
 
 void reopen_browser_window(shell::Shell& shell) {
-    if (shell.has_window("main")) {
-        shell.set_window_visible("main", true);
-        shell.focus_window("main");
+    if (shell.windows.has_window("main")) {
+        shell.windows.set_window_visible("main", true);
+        shell.windows.focus_window("main");
         return;
     }
     // A failed build leaves nothing to show; the next reopen tries again.
-    (void)shell.create_window(browser_window_spec("main", kBrowserWindowTitle, ""));
+    (void)shell.windows.create_window(browser_window_spec("main", kBrowserWindowTitle, ""));
 }
 
 std::vector<WindowInfo> other_windows(shell::Shell& shell, const std::string& current) {
     std::vector<WindowInfo> result;
-    for (const std::string& label : shell.window_labels()) {
-        if (label == current || !is_browser_window_label(label)) {
+    for (const std::string& label : shell.windows.window_labels()) {
+        if (label == current || !labels::is_browser_window_label(label)) {
             continue;
         }
-        std::string title = shell.window_title(label).value_or("");
+        std::string title = shell.windows.window_title(label).value_or("");
         result.push_back({label, is_blank(title) ? label : std::move(title)});
     }
     // std::string compares as unsigned bytes, a prefix first: win-10 before win-2.

@@ -1,8 +1,8 @@
 #pragma once
 
 // Browser windows: opening further normal and private windows (labels "win-" + number from
-// `WIN_SEQ`), bringing a browser window back when the application is reopened with none
-// visible, and listing the other browser windows as move targets for tabs.
+// the window manager's `next_window_number`), bringing a browser window back when the application
+// is reopened with none visible, and listing the other browser windows as move targets for tabs.
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/shell.h"
+#include "windows/window_manager.h"
 
 namespace vessaro::windows {
 
@@ -21,17 +22,14 @@ inline constexpr shell::Size kBrowserWindowMinimumSize{680, 480};
 inline constexpr const char* kBrowserWindowTitle = "Vessaro";
 inline constexpr const char* kPrivateWindowTitle = "Vessaro Private";
 
-// The number of the next "win-" label; it only grows, so labels are never reused in a run.
-extern std::atomic<uint64_t> WIN_SEQ;
-
 // A browser window: the chrome's index page at the standard inner and minimum sizes.
 shell::WindowSpec browser_window_spec(std::string label, std::string title,
                                       std::string init_script);
 
 // Commands. `open_window` seeds the new window's first tab with `url` (and `title`);
 // `open_incognito_window` opens a private window on a start tab.
-Result<Json> open_window(shell::Shell& shell, std::string url, std::optional<std::string> title);
-Result<Json> open_incognito_window(shell::Shell& shell);
+Result<Json> open_window(WindowManager& windows, std::string url, std::optional<std::string> title);
+Result<Json> open_incognito_window(WindowManager& windows);
 
 // Shows and focuses "main" when it exists, else builds a new "main". Failures are ignored.
 void reopen_browser_window(shell::Shell& shell);

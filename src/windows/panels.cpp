@@ -2,21 +2,13 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <optional>
-#include <set>
 
-#include "windows/window_labels.h"
+#include "base/labels.h"
 
 namespace vessaro::windows {
 
 namespace {
-
-// `SEEN`: the tool panels that have had the keyboard focus since they last lost it.
-struct SeenToolPanels {
-    std::mutex mutex;
-    std::set<std::string> labels;
-} SEEN;
 
 enum class PanelFocus { Leave, Take };
 
@@ -29,11 +21,11 @@ enum class PanelKind { Parkable, Tool };
 // Where the owner says the panel goes; nothing when the owner does not exist.
 Result<std::optional<ScreenPosition>> place(shell::Shell& shell, const std::string& owner, double x,
                                             double y) {
-    if (!shell.has_window(owner)) {
+    if (!shell.windows.has_window(owner)) {
         return std::optional<ScreenPosition>();
     }
-    const double scale = shell.window_scale_factor(owner).value_or(1);
-    const auto inner = shell.window_inner_position(owner);
+    const double scale = shell.windows.window_scale_factor(owner).value_or(1);
+    const auto inner = shell.windows.window_inner_position(owner);
     if (!inner) {
         return Error{"cannot read where the content of window " + owner + " is on screen"};
     }
@@ -77,34 +69,34 @@ Result<Json> show_panel(shell::Shell& shell, const std::string& owner, const std
         return Json(nullptr);
     }
     const ScreenPosition position = **placed;
-    if (shell.has_window(label)) {
+    if (shell.windows.has_window(label)) {
         // Exactly these requests: the page keeps running, nothing is reloaded or re-attached.
-        shell.set_window_size(label, {width, height}, shell::Unit::Logical);
-        shell.set_window_position(label, physical(position), shell::Unit::Physical);
+        shell.windows.set_window_size(label, {width, height}, shell::Unit::Logical);
+        shell.windows.set_window_position(label, physical(position), shell::Unit::Physical);
         if (focus == PanelFocus::Take) {
-            shell.focus_window(label);
+            shell.windows.focus_window(label);
         }
         return Json(nullptr);
     }
-    auto created = shell.create_window(
+    auto created = shell.windows.create_window(
         panel_spec(label, owner, width, height, script(), kind, focus, position));
     if (!created) {
         return Error{created.error()};
     }
     // The window manager may have placed the new window on its own; now that it is shown,
     // put it where it belongs.
-    if (shell.has_window(label)) {
-        shell.set_window_position(label, physical(position), shell::Unit::Physical);
+    if (shell.windows.has_window(label)) {
+        shell.windows.set_window_position(label, physical(position), shell::Unit::Physical);
         if (focus == PanelFocus::Take) {
-            shell.focus_window(label);
+            shell.windows.focus_window(label);
         }
     }
     return Json(nullptr);
 }
 
 Result<Json> park_panel(shell::Shell& shell, const std::string& label) {
-    if (shell.has_window(label)) {
-        shell.set_window_position(label, kParkedPanelPosition, shell::Unit::Logical);
+    if (shell.windows.has_window(label)) {
+        shell.windows.set_window_position(label, kParkedPanelPosition, shell::Unit::Logical);
     }
     return Json(nullptr);
 }
@@ -158,51 +150,52 @@ std::string tool_panel_script(const std::string& tool, const std::string& owner,
 
 Result<Json> show_omnibox_overlay(shell::Shell& shell, std::string owner, double x, double y,
                                   double width, double height) {
-    return show_panel(shell, owner, omnibox_panel_label(owner), PanelKind::Parkable, x, y, width,
-                      height, PanelFocus::Leave, [&] { return omnibox_panel_script(owner); });
+    return show_panel(shell, owner, labels::omnibox_panel_label(owner), PanelKind::Parkable, x, y,
+                      width, height, PanelFocus::Leave,
+                      [&] { return omnibox_panel_script(owner); });
 }
 
 Result<Json> resize_omnibox_overlay(shell::Shell& shell, std::string owner, double width,
                                     double height) {
-    const std::string label = omnibox_panel_label(owner);
-    if (shell.has_window(label)) {
-        shell.set_window_size(label, {width, height}, shell::Unit::Logical);
+    const std::string label = labels::omnibox_panel_label(owner);
+    if (shell.windows.has_window(label)) {
+        shell.windows.set_window_size(label, {width, height}, shell::Unit::Logical);
     }
     return Json(nullptr);
 }
 
 Result<Json> hide_omnibox_overlay(shell::Shell& shell, std::string owner) {
-    return park_panel(shell, omnibox_panel_label(owner));
+    return park_panel(shell, labels::omnibox_panel_label(owner));
 }
 
 // The render and pick events go to every chrome page; `owner` takes no part in addressing.
 Result<Json> omnibox_render(shell::Shell& shell, std::string, Json payload) {
-    shell.emit_all("omnibox://render", std::move(payload));
+    shell.events.emit_all("omnibox://render", std::move(payload));
     return Json(nullptr);
 }
 
 Result<Json> omnibox_pick(shell::Shell& shell, std::string, uint32_t index) {
-    shell.emit_all("omnibox://pick", pick_payload(index));
+    shell.events.emit_all("omnibox://pick", pick_payload(index));
     return Json(nullptr);
 }
 
 Result<Json> show_menu_overlay(shell::Shell& shell, std::string owner, double x, double y,
                                double width, double height) {
-    return show_panel(shell, owner, menu_panel_label(owner), PanelKind::Parkable, x, y, width,
-                      height, PanelFocus::Leave, [&] { return menu_panel_script(owner); });
+    return show_panel(shell, owner, labels::menu_panel_label(owner), PanelKind::Parkable, x, y,
+                      width, height, PanelFocus::Leave, [&] { return menu_panel_script(owner); });
 }
 
 Result<Json> hide_menu_overlay(shell::Shell& shell, std::string owner) {
-    return park_panel(shell, menu_panel_label(owner));
+    return park_panel(shell, labels::menu_panel_label(owner));
 }
 
 Result<Json> menu_render(shell::Shell& shell, std::string, Json payload) {
-    shell.emit_all("menu://render", std::move(payload));
+    shell.events.emit_all("menu://render", std::move(payload));
     return Json(nullptr);
 }
 
 Result<Json> menu_pick(shell::Shell& shell, std::string, uint32_t index) {
-    shell.emit_all("menu://pick", pick_payload(index));
+    shell.events.emit_all("menu://pick", pick_payload(index));
     return Json(nullptr);
 }
 
@@ -210,12 +203,12 @@ Result<Json> show_tool_overlay(shell::Shell& shell, std::string tool, std::strin
                                double y, double width, double height, bool focusable, Json data) {
     // The focus rule finds the owner by splitting the panel's label at the first "-" after
     // "tool-"; a tool name with a "-" would send its events to the wrong window.
-    if (!is_valid_tool_name(tool)) {
+    if (!labels::is_valid_tool_name(tool)) {
         return Error{"show_tool_overlay: tool name \"" + tool +
                      "\" must be non-empty and contain no \"-\""};
     }
-    return show_panel(shell, owner, tool_panel_label(tool, owner), PanelKind::Tool, x, y, width,
-                      height, focusable ? PanelFocus::Take : PanelFocus::Leave,
+    return show_panel(shell, owner, labels::tool_panel_label(tool, owner), PanelKind::Tool, x, y,
+                      width, height, focusable ? PanelFocus::Take : PanelFocus::Leave,
                       [&] { return tool_panel_script(tool, owner, data); });
 }
 
@@ -225,48 +218,53 @@ Result<Json> resize_tool_overlay(shell::Shell& shell, std::string tool, std::str
     if (!placed) {
         return Error{placed.error()};
     }
-    const std::string label = tool_panel_label(tool, owner);
-    if (*placed && shell.has_window(label)) {
-        shell.set_window_size(label, {width, height}, shell::Unit::Logical);
-        shell.set_window_position(label, physical(**placed), shell::Unit::Physical);
+    const std::string label = labels::tool_panel_label(tool, owner);
+    if (*placed && shell.windows.has_window(label)) {
+        shell.windows.set_window_size(label, {width, height}, shell::Unit::Logical);
+        shell.windows.set_window_position(label, physical(**placed), shell::Unit::Physical);
     }
     return Json(nullptr);
 }
 
 Result<Json> hide_tool_overlay(shell::Shell& shell, std::string tool, std::string owner) {
-    const std::string label = tool_panel_label(tool, owner);
-    if (shell.has_window(label)) {
-        shell.close_window(label);
+    const std::string label = labels::tool_panel_label(tool, owner);
+    if (shell.windows.has_window(label)) {
+        shell.windows.close_window(label);
     }
     // Told even when there was no panel, so the owner's chrome can always reset its state.
-    shell.emit_to(owner, "tool://closed", closed_payload(tool));
+    shell.events.emit_to(owner, "tool://closed", closed_payload(tool));
     return Json(nullptr);
 }
 
 Result<Json> tool_emit(shell::Shell& shell, std::string owner, std::string event, Json payload) {
-    shell.emit_to(owner, event, std::move(payload));
+    shell.events.emit_to(owner, event, std::move(payload));
     return Json(nullptr);
 }
 
-void tool_panel_focus_changed(shell::Shell& shell, const std::string& label, bool focused) {
-    if (!is_tool_panel_label(label)) {
+void FocusedToolPanels::gained(const std::string& label) {
+    std::lock_guard lock(m_mutex);
+    m_labels.insert(label);
+}
+
+bool FocusedToolPanels::lost(const std::string& label) {
+    std::lock_guard lock(m_mutex);
+    return m_labels.erase(label) > 0;
+}
+
+void tool_panel_focus_changed(WindowManager& windows, const std::string& label, bool focused) {
+    if (!labels::is_tool_panel_label(label)) {
         return;
     }
-    bool had_focus = false;
-    {
-        std::lock_guard lock(SEEN.mutex);
-        if (focused) {
-            SEEN.labels.insert(label);
-            return;
-        }
-        had_focus = SEEN.labels.erase(label) > 0;
-    }
-    if (!had_focus) {
+    if (focused) {
+        windows.focused_tool_panels.gained(label);
         return;
     }
-    shell.close_window(label);
-    if (auto name = split_tool_panel_label(label)) {
-        shell.emit_to(name->owner, "tool://closed", closed_payload(name->tool));
+    if (!windows.focused_tool_panels.lost(label)) {
+        return;
+    }
+    windows.shell.windows.close_window(label);
+    if (auto name = labels::split_tool_panel_label(label)) {
+        windows.shell.events.emit_to(name->owner, "tool://closed", closed_payload(name->tool));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/shell.h"
+#include "windows/window_manager.h"
 
 namespace vessaro::windows {
 
@@ -63,6 +64,6 @@ Result<Json> tool_emit(shell::Shell& shell, std::string owner, std::string event
 // A tool panel gained or lost the keyboard focus (labels longer than four characters that
 // begin with "tool-"). One that loses the focus after having had it closes, and its owner's
 // chrome hears "tool://closed"; one that never had it stays.
-void tool_panel_focus_changed(shell::Shell& shell, const std::string& label, bool focused);
+void tool_panel_focus_changed(WindowManager& windows, const std::string& label, bool focused);
 
 }  // namespace vessaro::windows

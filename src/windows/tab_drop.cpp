@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "windows/window_labels.h"
+#include "base/labels.h"
 
 namespace vessaro::windows {
 
@@ -99,22 +99,22 @@ Result<Json> resolve_tab_drop(shell::Shell& shell, std::string source_label,
                               std::optional<CursorScreen> cursor_screen) {
     DropQuery query;
     query.source_label = source_label;
-    query.source_scale = shell.window_scale_factor(source_label).value_or(1);
-    query.live_cursor = shell.cursor_position();
+    query.source_scale = shell.windows.window_scale_factor(source_label).value_or(1);
+    query.live_cursor = shell.windows.cursor_position();
     query.cursor_screen = cursor_screen;
-    for (const std::string& label : shell.window_labels()) {
-        if (label == source_label || !is_browser_window_label(label)) {
+    for (const std::string& label : shell.windows.window_labels()) {
+        if (label == source_label || !labels::is_browser_window_label(label)) {
             continue;
         }
         DropWindow window;
         window.label = label;
-        window.inner_position = shell.window_inner_position(label);
-        const auto scale = shell.window_scale_factor(label);
+        window.inner_position = shell.windows.window_inner_position(label);
+        const auto scale = shell.windows.window_scale_factor(label);
         if (scale) {
             window.scale = *scale;
         }
         // The shell gives sizes in logical pixels; the walk compares physical ones.
-        if (const auto size = shell.window_inner_size(label)) {
+        if (const auto size = shell.windows.window_inner_size(label)) {
             const double factor = scale.value_or(1);
             window.inner_size = shell::Size{size->width * factor, size->height * factor};
         }
@@ -128,7 +128,7 @@ Result<Json> resolve_tab_drop(shell::Shell& shell, std::string source_label,
 
 Result<Json> reattach_tab(shell::Shell& shell, std::string target_label, std::string url,
                           std::optional<std::string> title) {
-    if (!shell.has_window(target_label)) {
+    if (!shell.windows.has_window(target_label)) {
         return Error{"re-attach target window " + target_label + " missing"};
     }
     Json seed = Json::object();
@@ -136,7 +136,7 @@ Result<Json> reattach_tab(shell::Shell& shell, std::string target_label, std::st
     if (title) {
         seed["title"] = *title;
     }
-    shell.emit_to(target_label, "tab://adopt", std::move(seed));
+    shell.events.emit_to(target_label, "tab://adopt", std::move(seed));
     return Json(nullptr);
 }
 

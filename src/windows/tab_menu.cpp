@@ -24,10 +24,10 @@ std::vector<shell::ContextMenuItem> native_tab_menu(const std::vector<CtxMenuIte
 
 Result<Json> popup_tab_menu(shell::Shell& shell, std::string chrome,
                             std::vector<CtxMenuItem> items) {
-    if (!shell.has_window(chrome)) {
+    if (!shell.windows.has_window(chrome)) {
         return Error{"window " + chrome + " missing"};
     }
-    auto shown = shell.popup_context_menu(chrome, native_tab_menu(items));
+    auto shown = shell.windows.popup_context_menu(chrome, native_tab_menu(items));
     if (!shown) {
         return Error{shown.error()};
     }

@@ -54,10 +54,11 @@ Json valid_args() {
 }
 
 TEST(CommandArguments, ConvertEveryWireTypeAndIgnoreUnlistedKeys) {
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     Json args = valid_args();
     args["unlisted"] = "ignored";
-    auto result = echo_command().run(shell, args);
+    auto result = echo_command().run(browser, args);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ((*result)["index"], 4294967295u);
     EXPECT_EQ((*result)["ids"][1], 18446744073709551615u);
@@ -65,19 +66,20 @@ TEST(CommandArguments, ConvertEveryWireTypeAndIgnoreUnlistedKeys) {
 }
 
 TEST(CommandArguments, AcceptAbsentOrNullOptionalsAndBoundsAsAnArray) {
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     Json args = valid_args();
     args.erase("maybe");
     args["maybeAny"] = nullptr;
     args["bounds"] = {10, 20, 30.5, 40};
-    auto result = echo_command().run(shell, args);
+    auto result = echo_command().run(browser, args);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ((*result)["maybe"], nullptr);
     EXPECT_EQ((*result)["bounds"], Json({10, 20, 30.5, 40}));
 
     args["maybe"] = nullptr;
     args.erase("maybeAny");
-    result = echo_command().run(shell, args);
+    result = echo_command().run(browser, args);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ((*result)["maybeAny"], nullptr);
 }
@@ -115,7 +117,8 @@ TEST(CommandArguments, RefuseTheFirstBadArgumentNamingCommandKeyAndReason) {
          "echo_all: argument \"bounds\" must be an object {x, y, width, height} or an array of "
          "four numbers; \"height\" is not a number"},
     };
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     for (const Case& c : cases) {
         Json args = valid_args();
         if (c.value.is_discarded()) {
@@ -123,22 +126,23 @@ TEST(CommandArguments, RefuseTheFirstBadArgumentNamingCommandKeyAndReason) {
         } else {
             args[c.key] = c.value;
         }
-        auto result = echo_command().run(shell, args);
+        auto result = echo_command().run(browser, args);
         ASSERT_FALSE(result) << c.key;
         EXPECT_EQ(result.error(), c.error);
     }
 }
 
 TEST(CommandArguments, StopAtTheFirstRefusedArgumentInTableOrder) {
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     Json args = valid_args();
     args["count"] = "x";
     args["text"] = 1;
-    auto result = echo_command().run(shell, args);
+    auto result = echo_command().run(browser, args);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "echo_all: argument \"text\" must be a string, not a number");
     // Arguments that are not an object count as all missing.
-    result = echo_command().run(shell, Json::array({1, 2}));
+    result = echo_command().run(browser, Json::array({1, 2}));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "echo_all: argument \"text\" is missing");
 }
@@ -161,9 +165,10 @@ const CommandSpec& pointer_and_menu_command() {
 }
 
 TEST(CommandArguments, ConvertAPointerPositionOrNullAndMenuItemsWithTheirDefaults) {
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     auto result = pointer_and_menu_command().run(
-        shell, Json::parse(R"({"cursorScreen": {"x": 10.5, "y": -3, "z": 1}, "items": [
+        browser, Json::parse(R"({"cursorScreen": {"x": 10.5, "y": -3, "z": 1}, "items": [
             {"id": "a", "label": "A"},
             {"separator": true},
             {"id": "", "label": "", "separator": true, "checked": true},
@@ -174,7 +179,7 @@ TEST(CommandArguments, ConvertAPointerPositionOrNullAndMenuItemsWithTheirDefault
                                                    ["", "", true, true], ["c", "C", false, true]])"));
 
     for (const char* absent : {R"({"items": []})", R"({"cursorScreen": null, "items": []})"}) {
-        result = pointer_and_menu_command().run(shell, Json::parse(absent));
+        result = pointer_and_menu_command().run(browser, Json::parse(absent));
         ASSERT_TRUE(result) << result.error();
         EXPECT_EQ((*result)["cursor"], nullptr);
     }
@@ -209,9 +214,10 @@ TEST(CommandArguments, RefuseMalformedPointerPositionsAndMenuItems) {
         {R"({"items": [{"separator": 1}]})",
          "echo_menu: argument \"items\" item 0: \"separator\" must be true or false, not a number"},
     };
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     for (const Case& c : cases) {
-        auto result = pointer_and_menu_command().run(shell, Json::parse(c.args));
+        auto result = pointer_and_menu_command().run(browser, Json::parse(c.args));
         ASSERT_FALSE(result) << c.args;
         EXPECT_EQ(result.error(), c.error);
     }
@@ -225,9 +231,10 @@ TEST(CommandTable, NamesEachCommandOnce) {
 }
 
 TEST(Dispatch, RefusesAnUnknownCommandByName) {
-    FakeShell shell;
+    FakeShell fake;
+    Browser browser{fake.platform};
     std::optional<Result<Json>> answer;
-    dispatch(shell, {"Store_get", Json::object(), "main"},
+    dispatch(browser, {"Store_get", Json::object(), "main"},
              shell::make_command_reply([&](Result<Json> result) { answer = std::move(result); }));
     ASSERT_TRUE(answer.has_value());
     ASSERT_FALSE(*answer);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/crash_recorder.h"
 #include "base/app_info.h"
 #include "base/check.h"
 #include "base/file_util.h"
@@ -310,18 +311,6 @@ TEST_F(JournalTest, AnUnknownDataDirectoryMakesEveryOperationANoOp) {
     EXPECT_TRUE(journal.telemetry_peek(10).empty());
 }
 
-TEST_F(JournalTest, TheProcessJournalUsesTheConfiguredDirectory) {
-    Journal& before = journal();
-    configure_journal(m_dir);
-    journal().append_event("configured", nullptr);
-    before.append_event("unconfigured", nullptr);  // Still usable, and still a no-op.
-    EXPECT_EQ(journal().log_path(), m_dir / kJournalFileName);
-    ASSERT_EQ(records().size(), 1u);
-    EXPECT_EQ(records()[0]["kind"], "configured");
-    configure_journal(std::nullopt);
-    EXPECT_FALSE(journal().log_path().has_value());
-}
-
 // ---- Crash records, written by a forked child that dies; the parent reads the journal ----
 
 void throw_runtime_error() {
@@ -386,8 +375,8 @@ TEST_F(JournalTest, NativeCrashesLeaveExactlyOneCrashRecordWithoutTheCut) {
             setrlimit(RLIMIT_CORE, &no_core);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, STDERR_FILENO);
-            configure_journal(m_dir);
-            install_panic_hook();
+            const Journal journal(m_dir);
+            install_panic_hook(journal);
             c.crash();
             _exit(0);
         }

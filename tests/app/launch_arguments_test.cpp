@@ -52,12 +52,12 @@ TEST_F(LaunchArguments, SeedTheMainWindowWithTheFirstAddressAndKeepTheRest) {
 
 TEST_F(LaunchArguments, OpenInTheFocusedBrowserWindowOrMain) {
     test::FakeShell shell;
-    open_launch_arguments(shell, {{"https://a.test/", "-x"}, m_dir});
-    shell.focused = "win-2";
-    open_launch_arguments(shell, {{"b.test"}, m_dir});
-    shell.focused = "omni-win-2";
-    open_launch_arguments(shell, {{"c.test"}, m_dir});
-    const auto emitted = shell.emitted();
+    open_launch_arguments(shell.platform, {{"https://a.test/", "-x"}, m_dir});
+    shell.windows.focused = "win-2";
+    open_launch_arguments(shell.platform, {{"b.test"}, m_dir});
+    shell.windows.focused = "omni-win-2";
+    open_launch_arguments(shell.platform, {{"c.test"}, m_dir});
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 3u);
     EXPECT_EQ(emitted[0].target, "main");
     EXPECT_EQ(emitted[0].event, "tab://open-new");

@@ -50,12 +50,12 @@ TEST(MenuBar, OwnItemsAreTheDeclaredActionIdsEachOnce) {
 
 TEST(MenuBar, SendsActionsToTheFocusedWindowOrMain) {
     FakeShell shell;
-    on_menu_action(shell, "new_tab");
-    shell.focused = "win-3";
-    on_menu_action(shell, "reload");
-    on_menu_action(shell, "something_else");
+    on_menu_action(shell.platform, "new_tab");
+    shell.windows.focused = "win-3";
+    on_menu_action(shell.platform, "reload");
+    on_menu_action(shell.platform, "something_else");
 
-    const auto emitted = shell.emitted();
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 2u);
     EXPECT_EQ(emitted[0].target, "main");
     EXPECT_EQ(emitted[0].event, "menu://action");
@@ -63,15 +63,15 @@ TEST(MenuBar, SendsActionsToTheFocusedWindowOrMain) {
     EXPECT_EQ(emitted[1].target, "win-3");
     EXPECT_EQ(emitted[1].payload, "reload");
     // Only the actions that type into the chrome take the focus from the page.
-    EXPECT_EQ(shell.window_operations(), (std::vector<std::string>{"focus-chrome main"}));
+    EXPECT_EQ(shell.windows.operations(), (std::vector<std::string>{"focus-chrome main"}));
 }
 
 TEST(MenuBar, ForwardsTabMenuChoicesWithoutTheirPrefix) {
     FakeShell shell;
-    on_menu_action(shell, R"(tabctx:{"t":"close","id":"t1"})");
-    on_menu_action(shell, "tabctx:");
+    on_menu_action(shell.platform, R"(tabctx:{"t":"close","id":"t1"})");
+    on_menu_action(shell.platform, "tabctx:");
 
-    const auto emitted = shell.emitted();
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 2u);
     EXPECT_EQ(emitted[0].event, "menu://tab-action");
     EXPECT_EQ(emitted[0].payload, R"({"t":"close","id":"t1"})");

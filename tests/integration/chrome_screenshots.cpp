@@ -83,9 +83,9 @@ bool toolbar_hidden(const std::string& window) {
 
 // Sizes the window for the shot, moves the pointer off the chrome and lets animations end.
 void capture(const std::string& window, const std::string& name) {
-    browser().set_window_size(window, kShotSize, shell::Unit::Logical);
+    browser().windows.set_window_size(window, kShotSize, shell::Unit::Logical);
     ASSERT_TRUE(wait_until([&] {
-        auto size = browser().window_inner_size(window);
+        auto size = browser().windows.window_inner_size(window);
         return size && size->width == kShotSize.width && size->height == kShotSize.height;
     }));
     point_in_window(window, {kShotSize.width - 4, kShotSize.height - 4});
@@ -174,7 +174,7 @@ protected:
         s_silent = new SilentServer;
         ASSERT_TRUE(wait_for_chrome("main"));
         ASSERT_TRUE(activate_window("main"));
-        browser().set_window_size("main", kShotSize, shell::Unit::Logical);
+        browser().windows.set_window_size("main", kShotSize, shell::Unit::Logical);
     }
     static void TearDownTestSuite() {
         delete s_server;
@@ -209,11 +209,11 @@ TEST_F(Screenshots, SpaceMoodInDarkModeFromASignedInServicePage) {
 }
 
 TEST_F(Screenshots, PrivateWindow) {
-    const auto before = browser().window_labels();
+    const auto before = browser().windows.window_labels();
     ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
     std::string window;
     ASSERT_TRUE(wait_until([&] {
-        for (const auto& label : browser().window_labels()) {
+        for (const auto& label : browser().windows.window_labels()) {
             if (std::find(before.begin(), before.end(), label) == before.end()) {
                 window = label;
             }

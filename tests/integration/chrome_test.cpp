@@ -138,7 +138,8 @@ void open_tab_with_keys(const std::string& url) {
         return tab_ids().size() == before + 1 && strip().ends_with("*New Tab") &&
                address_field_focused();
     })) << strip()
-        << ", focused window: " << browser().focused_window().value_or("none") << ", chrome focus: "
+        << ", focused window: " << browser().windows.focused_window().value_or("none")
+        << ", chrome focus: "
         << chrome_value(
                "[document.hasFocus(), document.activeElement?.tagName, "
                "!!document.querySelector('.toolbar')]");
@@ -224,10 +225,10 @@ TEST_F(ChromeWindow, OpensTabsFromTheKeyboardAndShowsTheirTitlesAndIconsAsTheyAr
     // The default icon is missing, so the tab falls back to the globe.
     EXPECT_TRUE(wait_until([] { return tab_icon(1) == "globe"; })) << tab_icon(1);
     EXPECT_EQ(tab_icon(2), server().url("/charlie.svg"));
-    EXPECT_TRUE(wait_until([] { return browser().window_title("main") == "Charlie"; }));
+    EXPECT_TRUE(wait_until([] { return browser().windows.window_title("main") == "Charlie"; }));
     ASSERT_EQ(tab_ids().size(), 3u);
     for (const auto& id : tab_ids()) {
-        EXPECT_TRUE(browser().has_web_view("tab-" + id));
+        EXPECT_TRUE(browser().web_views.has_web_view("tab-" + id));
     }
 }
 
@@ -246,10 +247,10 @@ TEST_F(ChromeWindow, SwitchesTabsWithControlTabAndWithClicksOnTheStrip) {
     ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(2)"));
     ASSERT_TRUE(wait_until([] { return strip() == "Alpha, later | *Bravo | Charlie"; })) << strip();
     EXPECT_TRUE(wait_until([&] { return parked(alpha) && !parked(bravo) && parked(charlie); }));
-    EXPECT_TRUE(wait_until([] { return browser().window_title("main") == "Bravo"; }));
+    EXPECT_TRUE(wait_until([] { return browser().windows.window_title("main") == "Bravo"; }));
     // The shown tab covers the content area: the whole window under the 40 px strip and its
     // 1 px border.
-    auto window = browser().window_inner_size("main");
+    auto window = browser().windows.window_inner_size("main");
     auto placed = web_view_placement("tab-" + bravo);
     ASSERT_TRUE(window && placed);
     EXPECT_EQ(placed->x, 0);
@@ -341,15 +342,15 @@ TEST_F(ChromeWindow, ClosingTheActiveTabActivatesItsLeftNeighbourOrTheTabTakingI
     ASSERT_TRUE(wait_until([] { return strip() == "Alpha, later | *Bravo | Charlie"; })) << strip();
     press_keys("ctrl+w");
     EXPECT_TRUE(wait_until([] { return strip() == "*Alpha, later | Charlie"; })) << strip();
-    EXPECT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + bravo); }));
+    EXPECT_TRUE(wait_until([&] { return !browser().web_views.has_web_view("tab-" + bravo); }));
     EXPECT_TRUE(wait_until([&] { return !parked(alpha); }));
 
     // The first tab: the tab taking its place becomes active.
     press_keys("ctrl+w");
     EXPECT_TRUE(wait_until([] { return strip() == "*Charlie"; })) << strip();
-    EXPECT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + alpha); }));
+    EXPECT_TRUE(wait_until([&] { return !browser().web_views.has_web_view("tab-" + alpha); }));
     EXPECT_TRUE(wait_until([&] { return !parked(charlie); }));
-    EXPECT_TRUE(browser().has_web_view("tab-" + charlie));
+    EXPECT_TRUE(browser().web_views.has_web_view("tab-" + charlie));
 }
 
 TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) {

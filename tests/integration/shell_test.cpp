@@ -24,31 +24,31 @@ Observed& observed() {
 }
 
 std::string current_url(const std::string& label) {
-    return browser().web_view_url(label).value_or("");
+    return browser().web_views.web_view_url(label).value_or("");
 }
 
 TEST(MainWindow, HasItsTitleAndInnerSize) {
     ASSERT_TRUE(wait_for_chrome("main"));
-    EXPECT_EQ(browser().window_title("main"), "Vessaro");
+    EXPECT_EQ(browser().windows.window_title("main"), "Vessaro");
     ASSERT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("main");
+        auto size = browser().windows.window_inner_size("main");
         return size && size->width == 1280 && size->height == 820;
     }));
 }
 
 TEST(MainWindow, CannotBeMadeSmallerThanItsMinimumSize) {
     ASSERT_TRUE(wait_for_chrome("main"));
-    browser().set_window_size("main", {300, 200}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {300, 200}, shell::Unit::Logical);
     // The window manager settles the size asynchronously; it never goes below the minimum.
     EXPECT_TRUE(wait_until(
         [] {
-            auto size = browser().window_inner_size("main");
+            auto size = browser().windows.window_inner_size("main");
             return size && size->width == 680 && size->height == 480;
         },
         5s));
-    browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {1280, 820}, shell::Unit::Logical);
     EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("main");
+        auto size = browser().windows.window_inner_size("main");
         return size && size->width == 1280;
     }));
 }
@@ -126,13 +126,13 @@ TEST(Events, ArriveInOrderIncludingThoseSentWhileThePageLoads) {
     spec.label = "win-900";
     spec.title = "Events";
     spec.inner_size = {400, 300};
-    ASSERT_TRUE(browser().create_window(spec));
+    ASSERT_TRUE(browser().windows.create_window(spec));
     for (int i = 0; i < 500; ++i) {
-        browser().emit_to("win-900", "test://seq", i);
+        browser().events.emit_to("win-900", "test://seq", i);
     }
     ASSERT_TRUE(wait_for_chrome("win-900"));
     for (int i = 500; i < 1000; ++i) {
-        browser().emit_to("win-900", "test://seq", i);
+        browser().events.emit_to("win-900", "test://seq", i);
     }
     auto received = call_async("win-900", R"(
         return await new Promise((resolve) => {
@@ -149,13 +149,13 @@ TEST(Events, ArriveInOrderIncludingThoseSentWhileThePageLoads) {
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ((*received)[static_cast<size_t>(i)], i);
     }
-    browser().close_window("win-900");
-    EXPECT_TRUE(wait_until([] { return !browser().has_window("win-900"); }));
+    browser().windows.close_window("win-900");
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("win-900"); }));
 }
 
 TEST(Events, ToAnUnknownLabelAreDropped) {
-    browser().emit_to("nobody", "test://x", 1);
-    browser().emit_all("test://all", "everyone");
+    browser().events.emit_to("nobody", "test://x", 1);
+    browser().events.emit_all("test://all", "everyone");
     ASSERT_TRUE(wait_for_chrome("main"));
     auto got = call_async("main", R"(
         return await new Promise((resolve) => {
@@ -189,7 +189,7 @@ protected:
         spec.label = label;
         spec.url = url;
         spec.bounds = {0, 40, 400, 300};
-        ASSERT_TRUE(browser().add_child_web_view("main", spec));
+        ASSERT_TRUE(browser().web_views.add_child_web_view("main", spec));
     }
 
     LoopbackServer m_server;
@@ -208,13 +208,13 @@ TEST_F(AccessRule, TabPagesHaveNoBridge) {
     EXPECT_EQ((*result)["dispatch"], "undefined");
 
     // The built-in pages are not reachable from a tab either.
-    browser().navigate("tab-access", "vessaro://app/index.html");
+    browser().web_views.navigate("tab-access", "vessaro://app/index.html");
     std::this_thread::sleep_for(1s);
     auto after = eval("tab-access", "[location.href, typeof window.__VESSARO_SHELL__]");
     ASSERT_TRUE(after) << after.error();
     EXPECT_EQ((*after)[1], "undefined");
-    browser().close_web_view("tab-access");
-    EXPECT_TRUE(wait_until([] { return !browser().has_web_view("tab-access"); }));
+    browser().web_views.close_web_view("tab-access");
+    EXPECT_TRUE(wait_until([] { return !browser().web_views.has_web_view("tab-access"); }));
 
     std::lock_guard lock(observed().mutex);
     for (const auto& caller : observed().command_callers) {
@@ -241,7 +241,7 @@ TEST_F(AccessRule, ChromePagesLoadNoForeignFramesNavigationsOrWindows) {
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(m_server.requested_paths().empty());
     EXPECT_EQ(current_url("main"), "vessaro://app/index.html");
-    EXPECT_EQ(browser().window_labels(), std::vector<std::string>{"main"});
+    EXPECT_EQ(browser().windows.window_labels(), std::vector<std::string>{"main"});
     // The page stays the chrome, and its bridge keeps working.
     auto echoed = invoke_from("main", "test_echo", Json{{"still", true}});
     ASSERT_TRUE(echoed) << echoed.error();
@@ -263,7 +263,7 @@ TEST(SingleInstance, ASecondLaunchActivatesTheRunningBrowser) {
         std::lock_guard lock(observed().mutex);
         return observed().reopens_with_visible_window == before + 1;
     }));
-    EXPECT_EQ(browser().window_labels(), std::vector<std::string>{"main"});
+    EXPECT_EQ(browser().windows.window_labels(), std::vector<std::string>{"main"});
 }
 
 }  // namespace

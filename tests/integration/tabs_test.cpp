@@ -16,7 +16,7 @@
 #include "base/config.h"
 #include "support/browser_harness.h"
 #include "tabs/host_rules.h"
-#include "tabs/page_script_text.h"
+#include "tabs/tab_scripts.h"
 #include "tabs/user_agent.h"
 
 namespace vessaro::test {
@@ -112,7 +112,7 @@ bool loaded(const std::string& id, const std::string& path) {
 
 void close(const std::string& id) {
     ASSERT_TRUE(invoke_from("main", "close_tab", {{"id", id}}));
-    ASSERT_TRUE(wait_until([&] { return !browser().has_web_view("tab-" + id); }));
+    ASSERT_TRUE(wait_until([&] { return !browser().web_views.has_web_view("tab-" + id); }));
 }
 
 class Tabs : public ::testing::Test {
@@ -133,7 +133,7 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     server().set_html("/plain", "<!doctype html><title>Plain</title><p>plain</p>");
     ASSERT_TRUE(create_tab("reg1", server().url("/plain")));
     ASSERT_TRUE(create_tab("reg2", server().url("/plain")));
-    ASSERT_TRUE(browser().has_web_view("tab-reg1"));
+    ASSERT_TRUE(browser().web_views.has_web_view("tab-reg1"));
     ASSERT_TRUE(invoke_from("main", "show_tab",
                             {{"id", "reg2"},
                              {"ids", {"reg1", "reg2", "nothing"}},
@@ -157,7 +157,7 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     window.label = "win-71";
     window.title = "Second";
     window.inner_size = {900, 700};
-    ASSERT_TRUE(browser().create_window(window));
+    ASSERT_TRUE(browser().windows.create_window(window));
     collect_events("win-71");
     ASSERT_TRUE(create_tab("reg3", server().url("/plain"), "win-71"));
     EXPECT_TRUE(wait_until([] {
@@ -166,8 +166,8 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     }));
     EXPECT_TRUE(phases("reg3", "main").empty());
     close("reg3");
-    browser().close_window("win-71");
-    EXPECT_TRUE(wait_until([] { return !browser().has_window("win-71"); }));
+    browser().windows.close_window("win-71");
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("win-71"); }));
 }
 
 TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
@@ -207,14 +207,14 @@ TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
         auto created = invoke_from("main", "create_tab", c.args);
         ASSERT_FALSE(created);
         EXPECT_EQ(created.error(), c.error);
-        EXPECT_FALSE(browser().has_web_view("tab-" + c.args["id"].get<std::string>()));
+        EXPECT_FALSE(browser().web_views.has_web_view("tab-" + c.args["id"].get<std::string>()));
     }
     auto no_flag = invoke_from(
         "main", "create_tab",
         {{"chrome", "main"}, {"id", "bad5"}, {"url", url}, {"bounds", bounds(0, 0, 10, 10)}});
     ASSERT_FALSE(no_flag);
     EXPECT_NE(no_flag.error().find("incognito"), std::string::npos);
-    EXPECT_FALSE(browser().has_web_view("tab-bad5"));
+    EXPECT_FALSE(browser().web_views.has_web_view("tab-bad5"));
     EXPECT_EQ(invoke_from("main", "navigate_tab", {{"id", "nobody"}, {"url", url}}).error(),
               "no tab nobody");
     // Commands that never fail do nothing for a missing tab.
@@ -244,7 +244,7 @@ TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
     EXPECT_EQ(in_tab("store2", "localStorage.getItem('who')"), nullptr);
     EXPECT_EQ(in_tab("store3", "localStorage.getItem('who')"), "shared");
     // The shared store lives in the data directory, in a folder named by its identifier.
-    const auto data = browser().data_dir();
+    const auto data = browser().app.data_dir();
     ASSERT_TRUE(data);
     EXPECT_TRUE(wait_until([&] {
         return std::filesystem::is_directory(*data / "56455353-4152-4f2d-4252-4f5753455201");
@@ -276,7 +276,7 @@ TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
         "<!doctype html><title>Opener</title><a target='_blank' href='/blank-target'>new</a>");
     ASSERT_TRUE(create_tab("open1", server().url("/opener")));
     ASSERT_TRUE(loaded("open1", "/opener"));
-    const auto windows = browser().window_labels();
+    const auto windows = browser().windows.window_labels();
     const size_t before = events("main", "tab://open-new").size();
     auto clicked = eval("tab-open1", "document.querySelector('a').click(); true");
     ASSERT_TRUE(clicked) << clicked.error();
@@ -289,7 +289,7 @@ TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
     EXPECT_EQ(opened[before], server().url("/blank-target"));
     EXPECT_EQ(opened[before + 1], server().url("/by-script"));
     // The engine opened no window; the chrome may well open the URLs as tabs of its own.
-    EXPECT_EQ(browser().window_labels(), windows);
+    EXPECT_EQ(browser().windows.window_labels(), windows);
     close("open1");
 }
 
@@ -401,7 +401,7 @@ TEST_F(Tabs, HandTheSessionTokenOnlyToTrustedPagesAndClearItAnywhere) {
 }
 
 TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
-    const std::string rule = tabs::trusted_host_function(browser());
+    const std::string rule = tabs::trusted_host_function(browser().web_views);
     for (const char* host : {"vessaro.com", "app.vessaro.com", "a.b.vessaro.com", "evilvessaro.com",
                              ".vessaro.com", "vessaro.com.evil.example", "xvessaro.com",
                              "localhost", "127.0.0.1", "127.0.0.2", "[::1]", ""}) {
@@ -585,7 +585,7 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
     // An evaluated script counts as a user gesture, which full screen requires.
     ASSERT_TRUE(eval("tab-full1", "document.documentElement.requestFullscreen(); true"));
     ASSERT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("main");
+        auto size = browser().windows.window_inner_size("main");
         return size && in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]") ==
                            Json{size->width, size->height, true};
     })) << in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]");
@@ -601,7 +601,7 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
     // A web view that has been in full screen closes cleanly.
     close("full1");
     std::this_thread::sleep_for(1500ms);
-    EXPECT_TRUE(browser().has_window("main"));
+    EXPECT_TRUE(browser().windows.has_window("main"));
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
+#include "base/labels.h"
 #include "shell/main_thread.h"
 #include "support/browser_harness.h"
 #include "support/desktop_input.h"
-#include "windows/window_labels.h"
 
 namespace vessaro::test {
 namespace {
@@ -76,8 +76,8 @@ std::string whole(double value) {
 
 // A point of a window's content area (logical) on screen (physical).
 shell::Point on_screen(const std::string& window, shell::Point point) {
-    const auto origin = browser().window_inner_position(window).value_or(shell::Point{});
-    const int scale = browser().window_scale_factor(window).value_or(1);
+    const auto origin = browser().windows.window_inner_position(window).value_or(shell::Point{});
+    const int scale = browser().windows.window_scale_factor(window).value_or(1);
     return {origin.x + point.x * scale, origin.y + point.y * scale};
 }
 
@@ -130,7 +130,7 @@ bool popup_menu_shown() {
 // ---- Windows ----
 
 std::vector<std::string> window_labels() {
-    return browser().window_labels();
+    return browser().windows.window_labels();
 }
 
 std::set<std::string> label_set() {
@@ -143,7 +143,7 @@ std::string new_window(const std::set<std::string>& before) {
     std::string found;
     wait_until([&] {
         for (const auto& label : window_labels()) {
-            if (!before.count(label) && windows::is_browser_window_label(label)) {
+            if (!before.count(label) && labels::is_browser_window_label(label)) {
                 found = label;
                 return true;
             }
@@ -156,7 +156,7 @@ std::string new_window(const std::set<std::string>& before) {
 void close_all_but_main() {
     for (const auto& label : window_labels()) {
         if (label != "main") {
-            browser().close_window(label);
+            browser().windows.close_window(label);
         }
     }
     ASSERT_TRUE(wait_until([] { return window_labels() == std::vector<std::string>{"main"}; }));
@@ -164,7 +164,7 @@ void close_all_but_main() {
 
 bool position_is(const std::string& label, shell::Point expected) {
     return wait_until([&] {
-        auto position = browser().window_inner_position(label);
+        auto position = browser().windows.window_inner_position(label);
         return position && position->x == expected.x && position->y == expected.y;
     });
 }
@@ -172,9 +172,9 @@ bool position_is(const std::string& label, shell::Point expected) {
 // Puts a browser window's frame at a logical screen position and waits until its content is
 // there (below the frame's title bar).
 void place_window(const std::string& label, shell::Point position) {
-    browser().set_window_position(label, position, shell::Unit::Logical);
+    browser().windows.set_window_position(label, position, shell::Unit::Logical);
     ASSERT_TRUE(wait_until([&] {
-        auto now = browser().window_inner_position(label);
+        auto now = browser().windows.window_inner_position(label);
         return now && now->x >= position.x && now->x <= position.x + 20 && now->y >= position.y &&
                now->y <= position.y + 60;
     })) << label;
@@ -254,7 +254,7 @@ std::string open_window_on(const std::string& url, const std::string& title) {
 // Opens a further tab in a window's chrome, as a page asking for a new window does.
 void open_tab_in(const std::string& label, const std::string& url,
                  std::vector<std::string> expected) {
-    browser().emit_to(label, "tab://open-new", url);
+    browser().events.emit_to(label, "tab://open-new", url);
     ASSERT_TRUE(strip_is(label, expected)) << label;
 }
 
@@ -309,18 +309,18 @@ TEST_F(BrowserWindows, AreLabelledInSequenceAndNeverReuseALabel) {
     ASSERT_TRUE(wait_until([] {
         return window_labels() == std::vector<std::string>{"main", "win-1", "win-2", "win-3"};
     }));
-    browser().close_window("win-2");
-    ASSERT_TRUE(wait_until([] { return !browser().has_window("win-2"); }));
+    browser().windows.close_window("win-2");
+    ASSERT_TRUE(wait_until([] { return !browser().windows.has_window("win-2"); }));
     ASSERT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
     EXPECT_TRUE(wait_until([] {
         return window_labels() == std::vector<std::string>{"main", "win-1", "win-3", "win-4"};
     }));
     ASSERT_TRUE(wait_for_chrome("win-4"));
     EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("win-4");
+        auto size = browser().windows.window_inner_size("win-4");
         return size && size->width == 1280 && size->height == 820;
     }));
-    EXPECT_EQ(browser().window_title("win-4"), "Vessaro");
+    EXPECT_EQ(browser().windows.window_title("win-4"), "Vessaro");
 }
 
 TEST_F(BrowserWindows, APrivateWindowIsSeededAsPrivateAndSaysSoInItsTitle) {
@@ -330,7 +330,8 @@ TEST_F(BrowserWindows, APrivateWindowIsSeededAsPrivateAndSaysSoInItsTitle) {
     ASSERT_TRUE(wait_for_chrome(label));
     EXPECT_EQ(value_in(label, "JSON.stringify(window.__VESSARO_TEAROFF__)"),
               R"({"url":"","incognito":true})");
-    EXPECT_TRUE(wait_until([&] { return browser().window_title(label) == "Vessaro Private"; }));
+    EXPECT_TRUE(
+        wait_until([&] { return browser().windows.window_title(label) == "Vessaro Private"; }));
     EXPECT_TRUE(wait_until([&] {
         return value_in(label, "document.querySelector('.app')?.className") ==
                Json("app app-incognito");
@@ -341,7 +342,7 @@ TEST_F(BrowserWindows, ASeededWindowOpensItsFirstTabOnThePage) {
     const std::string label = open_window_on(Pages::server().url("/one"), "Page One");
     EXPECT_EQ(value_in(label, "JSON.stringify(window.__VESSARO_TEAROFF__)"),
               R"({"url":")" + Pages::server().url("/one") + R"("})");
-    EXPECT_TRUE(wait_until([&] { return browser().window_title(label) == "Page One"; }));
+    EXPECT_TRUE(wait_until([&] { return browser().windows.window_title(label) == "Page One"; }));
 }
 
 TEST_F(BrowserWindows, ListTheOtherBrowserWindowsByLabelAsTextWithBlankTitlesReplaced) {
@@ -350,18 +351,18 @@ TEST_F(BrowserWindows, ListTheOtherBrowserWindowsByLabelAsTextWithBlankTitlesRep
         spec.label = label;
         spec.title = "Starting";
         spec.inner_size = {700, 500};
-        ASSERT_TRUE(browser().create_window(spec));
+        ASSERT_TRUE(browser().windows.create_window(spec));
         ASSERT_TRUE(wait_for_chrome(label));
         // The chrome names its window once it is up; the title set after that stays.
-        ASSERT_TRUE(wait_until([&] { return browser().window_title(label) == "Vessaro"; }));
-        browser().set_window_title(label, title);
+        ASSERT_TRUE(wait_until([&] { return browser().windows.window_title(label) == "Vessaro"; }));
+        browser().windows.set_window_title(label, title);
     }
     // A panel is a window too, but no place for a tab.
     ASSERT_TRUE(
         invoke_from("main", "show_omnibox_overlay",
                     {{"owner", "main"}, {"x", 0}, {"y", 0}, {"width", 100}, {"height", 50}}));
-    ASSERT_TRUE(wait_until([] { return browser().has_window("omni-main"); }));
-    ASSERT_TRUE(wait_until([] { return browser().window_title("win-2") == "   "; }));
+    ASSERT_TRUE(wait_until([] { return browser().windows.has_window("omni-main"); }));
+    ASSERT_TRUE(wait_until([] { return browser().windows.window_title("win-2") == "   "; }));
 
     auto listed = invoke_from("main", "list_other_windows", {{"current", "main"}});
     ASSERT_TRUE(listed) << listed.error();
@@ -375,27 +376,27 @@ TEST_F(BrowserWindows, ListTheOtherBrowserWindowsByLabelAsTextWithBlankTitlesRep
 
 TEST_F(BrowserWindows, AReopenWithNoWindowShownShowsAndFocusesMain) {
     const std::string other = open_window_on(Pages::server().url("/one"), "Page One");
-    browser().set_window_visible(other, false);
-    browser().set_window_visible("main", false);
-    ASSERT_TRUE(wait_until([] { return !browser().is_window_visible("main"); }));
+    browser().windows.set_window_visible(other, false);
+    browser().windows.set_window_visible("main", false);
+    ASSERT_TRUE(wait_until([] { return !browser().windows.is_window_visible("main"); }));
     launch_again();
-    EXPECT_TRUE(wait_until([] { return browser().is_window_visible("main"); }));
-    EXPECT_TRUE(wait_until([] { return browser().focused_window() == "main"; }));
-    EXPECT_FALSE(browser().is_window_visible(other));
+    EXPECT_TRUE(wait_until([] { return browser().windows.is_window_visible("main"); }));
+    EXPECT_TRUE(wait_until([] { return browser().windows.focused_window() == "main"; }));
+    EXPECT_FALSE(browser().windows.is_window_visible(other));
     EXPECT_EQ(window_labels(), (std::vector<std::string>{"main", other}));
 }
 
 TEST_F(BrowserWindows, AReopenWithoutMainBuildsANewMain) {
     const std::string other = open_window_on(Pages::server().url("/one"), "Page One");
-    browser().set_window_visible(other, false);
-    browser().close_window("main");
-    ASSERT_TRUE(wait_until([] { return !browser().has_window("main"); }));
+    browser().windows.set_window_visible(other, false);
+    browser().windows.close_window("main");
+    ASSERT_TRUE(wait_until([] { return !browser().windows.has_window("main"); }));
     launch_again();
-    ASSERT_TRUE(wait_until([] { return browser().has_window("main"); }));
+    ASSERT_TRUE(wait_until([] { return browser().windows.has_window("main"); }));
     ASSERT_TRUE(wait_for_chrome("main"));
     EXPECT_EQ(value_in("main", "window.__VESSARO_TEAROFF__ === undefined"), true);
     EXPECT_TRUE(strip_is("main", {"New Tab"}));
-    EXPECT_EQ(browser().window_title("main"), "Vessaro");
+    EXPECT_EQ(browser().windows.window_title("main"), "Vessaro");
 }
 
 // ---- Overlay panels ----
@@ -403,7 +404,7 @@ TEST_F(BrowserWindows, AReopenWithoutMainBuildsANewMain) {
 using OverlayPanels = WindowsTest;
 
 TEST_F(OverlayPanels, AreBuiltWhereTheOwnerSaysAndShownAgainWithoutReloading) {
-    const auto origin = browser().window_inner_position("main");
+    const auto origin = browser().windows.window_inner_position("main");
     ASSERT_TRUE(origin);
     ASSERT_TRUE(
         invoke_from("main", "show_omnibox_overlay",
@@ -412,27 +413,27 @@ TEST_F(OverlayPanels, AreBuiltWhereTheOwnerSaysAndShownAgainWithoutReloading) {
     // 10.5 + an integral origin rounds away from zero.
     EXPECT_TRUE(position_is("omni-main", {origin->x + 11, origin->y + 3}));
     EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("omni-main");
+        auto size = browser().windows.window_inner_size("omni-main");
         return size && size->width == 420 && size->height == 260;
     }));
     EXPECT_EQ(value_in("omni-main", "JSON.stringify(window.__VESSARO_OMNIBOX_OVERLAY__)"),
               R"({"owner":"main"})");
     EXPECT_EQ(value_in("omni-main", "(window.__count = 41) + 1"), 42);
     // The panel keeps the focus where it was.
-    EXPECT_EQ(browser().focused_window(), "main");
+    EXPECT_EQ(browser().windows.focused_window(), "main");
 
     ASSERT_TRUE(
         invoke_from("main", "show_omnibox_overlay",
                     {{"owner", "main"}, {"x", 200}, {"y", 100}, {"width", 300}, {"height", 120}}));
     EXPECT_TRUE(position_is("omni-main", {origin->x + 200, origin->y + 100}));
     EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("omni-main");
+        auto size = browser().windows.window_inner_size("omni-main");
         return size && size->width == 300 && size->height == 120;
     }));
     ASSERT_TRUE(invoke_from("main", "resize_omnibox_overlay",
                             {{"owner", "main"}, {"width", 320}, {"height", 90}}));
     EXPECT_TRUE(wait_until([] {
-        auto size = browser().window_inner_size("omni-main");
+        auto size = browser().windows.window_inner_size("omni-main");
         return size && size->width == 320 && size->height == 90;
     }));
 
@@ -453,7 +454,7 @@ TEST_F(OverlayPanels, FollowTheirOwnerWhenItMovesAndCloseWithIt) {
                     {{"owner", owner}, {"x", 40}, {"y", 50}, {"width", 200}, {"height", 150}}));
     const std::string panel = "menu-" + owner;
     ASSERT_TRUE(wait_for_chrome(panel));
-    const auto origin = browser().window_inner_position(owner);
+    const auto origin = browser().windows.window_inner_position(owner);
     ASSERT_TRUE(origin);
     ASSERT_TRUE(position_is(panel, {origin->x + 40, origin->y + 50}));
     EXPECT_TRUE(wait_until([&] {
@@ -461,16 +462,17 @@ TEST_F(OverlayPanels, FollowTheirOwnerWhenItMovesAndCloseWithIt) {
                Json("Menu");
     }));
 
-    browser().set_window_position(owner, {origin->x + 37, origin->y + 23}, shell::Unit::Physical);
+    browser().windows.set_window_position(owner, {origin->x + 37, origin->y + 23},
+                                          shell::Unit::Physical);
     ASSERT_TRUE(wait_until([&] {
-        auto moved = browser().window_inner_position(owner);
+        auto moved = browser().windows.window_inner_position(owner);
         return moved && moved->x != origin->x;
     }));
-    const auto moved = browser().window_inner_position(owner);
+    const auto moved = browser().windows.window_inner_position(owner);
     EXPECT_TRUE(position_is(panel, {moved->x + 40, moved->y + 50}));
 
-    browser().close_window(owner);
-    EXPECT_TRUE(wait_until([&] { return !browser().has_window(panel); }));
+    browser().windows.close_window(owner);
+    EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(panel); }));
 }
 
 TEST_F(OverlayPanels, RelayRenderAndPickEventsToEveryChromeAndToolEventsToTheOwner) {
@@ -525,11 +527,11 @@ TEST_F(OverlayPanels, AFocusableToolPanelClosesWhenItLosesTheFocusAndTellsItsOwn
     ASSERT_TRUE(wait_for_chrome("tool-find-main"));
     EXPECT_EQ(value_in("tool-find-main", "JSON.stringify(window.__VESSARO_TOOL_OVERLAY__)"),
               R"({"data":{"query":"x","at":1},"owner":"main","tool":"find"})");
-    ASSERT_TRUE(wait_until([] { return browser().focused_window() == "tool-find-main"; }));
+    ASSERT_TRUE(wait_until([] { return browser().windows.focused_window() == "tool-find-main"; }));
 
     // The user clicks back into the window: the panel goes and the chrome hears of it.
     click_in_window("main", {600, 500});
-    EXPECT_TRUE(wait_until([] { return !browser().has_window("tool-find-main"); }));
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-find-main"); }));
     EXPECT_TRUE(wait_until([] {
         return seen("main", "tool://closed") == std::vector<std::string>{R"({"tool":"find"})"};
     }));
@@ -551,7 +553,7 @@ TEST_F(OverlayPanels, AToolPanelThatIsNotFocusableTakesClicksButNotTheFocusUntil
     ASSERT_TRUE(wait_for_chrome("tool-share-main"));
     EXPECT_EQ(value_in("tool-share-main", "JSON.stringify(window.__VESSARO_TOOL_OVERLAY__)"),
               R"({"data":null,"owner":"main","tool":"share"})");
-    EXPECT_EQ(browser().focused_window(), "main");
+    EXPECT_EQ(browser().windows.focused_window(), "main");
     // Shown again, focusable false still leaves the focus alone.
     ASSERT_TRUE(invoke_from("main", "show_tool_overlay",
                             {{"tool", "share"},
@@ -562,7 +564,7 @@ TEST_F(OverlayPanels, AToolPanelThatIsNotFocusableTakesClicksButNotTheFocusUntil
                              {"height", 160},
                              {"focusable", false}}));
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(browser().focused_window(), "main");
+    EXPECT_EQ(browser().windows.focused_window(), "main");
 
     // The first click on the inactive panel reaches its page.
     ASSERT_TRUE(
@@ -573,7 +575,7 @@ TEST_F(OverlayPanels, AToolPanelThatIsNotFocusableTakesClicksButNotTheFocusUntil
         wait_until([] { return value_in("tool-share-main", "window.__clicks") == Json(1); }));
 
     ASSERT_TRUE(invoke_from("main", "hide_tool_overlay", {{"tool", "share"}, {"owner", "main"}}));
-    EXPECT_TRUE(wait_until([] { return !browser().has_window("tool-share-main"); }));
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-share-main"); }));
     EXPECT_TRUE(wait_until([] { return !seen("main", "tool://closed").empty(); }));
     EXPECT_EQ(seen("main", "tool://closed").front(), R"({"tool":"share"})");
 }
@@ -584,10 +586,10 @@ using TabDrops = WindowsTest;
 
 TEST_F(TabDrops, ResolveToTheBrowserWindowUnderTheLivePointer) {
     const std::string other = open_window_on(Pages::server().url("/one"), "Page One");
-    browser().set_window_size("main", {700, 500}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {700, 500}, shell::Unit::Logical);
     place_window("main", {20, 20});
     place_window(other, {800, 300});
-    const auto origin = browser().window_inner_position(other);
+    const auto origin = browser().windows.window_inner_position(other);
     ASSERT_TRUE(origin);
     // A panel of `other` lies under the pointer too, in its strip band.
     ASSERT_TRUE(invoke_from(other, "show_tool_overlay",
@@ -619,7 +621,7 @@ TEST_F(TabDrops, ResolveToTheBrowserWindowUnderTheLivePointer) {
                          {{"sourceLabel", "main"}, {"cursorScreen", far_away}});
     ASSERT_TRUE(target) << target.error();
     EXPECT_EQ(*target, nullptr);
-    browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {1280, 820}, shell::Unit::Logical);
 }
 
 TEST_F(TabDrops, AReattachedPageIsAdoptedByTheTargetWindow) {
@@ -779,7 +781,7 @@ TEST_F(MenuShortcuts, StandardItemsActOnTheFocusedWindowAndItsFocusedPage) {
 
     ASSERT_TRUE(activate_window(other));
     activate_standard_item("minimize");
-    EXPECT_TRUE(wait_until([&] { return browser().focused_window() != other; }));
+    EXPECT_TRUE(wait_until([&] { return browser().windows.focused_window() != other; }));
 }
 
 // ---- Moving tabs between windows, as the user does ----
@@ -791,7 +793,7 @@ TEST_F(TabMoves, ATabDraggedOutOfATwoTabWindowOpensInANewWindowOnTheSamePage) {
     open_tab_in(source, Pages::server().url("/two"), {"Page One", "Page Two"});
     // Out of the way: main small in the bottom-right corner, the source at the top left; the
     // drop lands on the bare desktop to the right of the source.
-    browser().set_window_size("main", {680, 480}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {680, 480}, shell::Unit::Logical);
     place_window("main", {900, 480});
     place_window(source, {0, 0});
     const auto before = label_set();
@@ -806,21 +808,21 @@ TEST_F(TabMoves, ATabDraggedOutOfATwoTabWindowOpensInANewWindowOnTheSamePage) {
     EXPECT_TRUE(wait_until(
         [&] { return value_in(last_tab_of(torn), "location.pathname") == Json("/two"); }));
     EXPECT_TRUE(strip_is(source, {"Page One"}));
-    browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {1280, 820}, shell::Unit::Logical);
 }
 
 TEST_F(TabMoves, ATabDroppedOnAnotherWindowsStripMovesThere) {
     const std::string source = open_window_on(Pages::server().url("/one"), "Page One");
     open_tab_in(source, Pages::server().url("/two"), {"Page One", "Page Two"});
     const std::string target = open_window_on(Pages::server().url("/three"), "Page Three");
-    browser().set_window_size("main", {680, 480}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {680, 480}, shell::Unit::Logical);
     place_window("main", {900, 480});
-    browser().set_window_size(source, {700, 500}, shell::Unit::Logical);
-    browser().set_window_size(target, {700, 500}, shell::Unit::Logical);
+    browser().windows.set_window_size(source, {700, 500}, shell::Unit::Logical);
+    browser().windows.set_window_size(target, {700, 500}, shell::Unit::Logical);
     place_window(source, {0, 0});
     place_window(target, {760, 0});
     ASSERT_TRUE(wait_until([&] {
-        auto size = browser().window_inner_size(source);
+        auto size = browser().windows.window_inner_size(source);
         return size && size->width == 700;
     }));
     drag_pointer(tab_on_screen(source, 1), on_screen(target, {500, 20}));
@@ -828,7 +830,7 @@ TEST_F(TabMoves, ATabDroppedOnAnotherWindowsStripMovesThere) {
     EXPECT_TRUE(strip_is(target, {"Page Three", "Page Two"}));
     EXPECT_TRUE(strip_is(source, {"Page One"}));
     EXPECT_EQ(window_labels(), (std::vector<std::string>{"main", source, target}));
-    browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {1280, 820}, shell::Unit::Logical);
 }
 
 TEST_F(TabMoves, ATabMovedWithTheMenuToAnotherWindowArrivesThereAndLeavesTheSource) {
@@ -859,7 +861,7 @@ TEST_F(TabMoves, MovingTheOnlyTabOfAWindowToAnotherWindowClosesTheSourceWindow) 
     auto expected = main_strip;
     expected.push_back("Page Three");
     EXPECT_TRUE(strip_is("main", expected));
-    EXPECT_TRUE(wait_until([&] { return !browser().has_window(source); }));
+    EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(source); }));
 }
 
 // ---- Transparency (needs a compositing manager) ----
@@ -888,9 +890,9 @@ using PanelTransparency = WindowsTest;
 
 TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargins) {
     const std::string owner = open_window_on(Pages::server().url("/blue"), "Blue");
-    browser().set_window_size("main", {680, 480}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {680, 480}, shell::Unit::Logical);
     place_window("main", {900, 480});
-    browser().set_window_size(owner, {900, 560}, shell::Unit::Logical);
+    browser().windows.set_window_size(owner, {900, 560}, shell::Unit::Logical);
     place_window(owner, {40, 40});
     ASSERT_TRUE(activate_window(owner));
     ASSERT_TRUE(
@@ -908,7 +910,7 @@ TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargi
     ASSERT_TRUE(wait_until([&] {
         return value_in(panel, "!!document.querySelector('.overlay-placeholder')") == Json(true);
     }));
-    const auto origin = browser().window_inner_position(panel);
+    const auto origin = browser().windows.window_inner_position(panel);
     ASSERT_TRUE(origin);
 
     const std::string shot =
@@ -933,7 +935,8 @@ TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargi
         g_object_unref(image);
     }
     if (const char* out = std::getenv("VESSARO_SCREENSHOT_DIR")) {
-        const auto owner_origin = browser().window_inner_position(owner).value_or(shell::Point{});
+        const auto owner_origin =
+            browser().windows.window_inner_position(owner).value_or(shell::Point{});
         // The owner window with its frame: 900×560 of content below a title bar.
         const std::string crop =
             "902x582+" + whole(owner_origin.x - 1) + "+" + whole(owner_origin.y - 21);
@@ -942,7 +945,7 @@ TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargi
                                   .c_str()),
                   0);
     }
-    browser().set_window_size("main", {1280, 820}, shell::Unit::Logical);
+    browser().windows.set_window_size("main", {1280, 820}, shell::Unit::Logical);
 }
 
 }  // namespace
@@ -965,7 +968,8 @@ int main(int argc, char** argv) {
         setup.on_menu_action = [handle](shell::Shell& shell, const std::string& id) {
             {
                 std::lock_guard lock(test::recorded().mutex);
-                test::recorded().menu_choices.push_back({id, shell.focused_window().value_or("")});
+                test::recorded().menu_choices.push_back(
+                    {id, shell.windows.focused_window().value_or("")});
             }
             if (!test::recorded().hold_menu_choices && handle) {
                 handle(shell, id);

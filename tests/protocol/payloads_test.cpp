@@ -13,7 +13,7 @@
 #include "protocol/events.h"
 #include "protocol/records.h"
 #include "support/fake_shell.h"
-#include "tabs/page_commands.h"
+#include "tabs/navigation_commands.h"
 #include "windows/browser_windows.h"
 #include "windows/panels.h"
 #include "windows/tab_drop.h"
@@ -25,14 +25,13 @@ using test::FakeShell;
 
 // The payload of the one event `act` emits.
 template <typename Act>
-FakeShell::Emitted emitted_by(Act act) {
+test::FakeEvents::Emitted emitted_by(Act act) {
     FakeShell shell;
-    shell.windows = {"main", "win-2", "tool-find-main"};
-    shell.titles = {{"win-2", "Docs"}};
+    shell.windows.labels = {"main", "win-2", "tool-find-main"};
     act(shell);
-    const auto emitted = shell.emitted();
+    const auto emitted = shell.events.emitted();
     EXPECT_EQ(emitted.size(), 1u);
-    return emitted.empty() ? FakeShell::Emitted{} : emitted.front();
+    return emitted.empty() ? test::FakeEvents::Emitted{} : emitted.front();
 }
 
 struct Built {
@@ -69,21 +68,26 @@ std::vector<Built> built_by_the_native_side() {
         {"unknownMember", "dropped"},
     };
     const auto adopt = emitted_by([](FakeShell& shell) {
-        ASSERT_TRUE(windows::reattach_tab(shell, "win-2", "https://a.test/", "A"));
+        ASSERT_TRUE(windows::reattach_tab(shell.platform, "win-2", "https://a.test/", "A"));
     });
-    const auto closed = emitted_by(
-        [](FakeShell& shell) { ASSERT_TRUE(windows::hide_tool_overlay(shell, "find", "main")); });
+    const auto closed = emitted_by([](FakeShell& shell) {
+        ASSERT_TRUE(windows::hide_tool_overlay(shell.platform, "find", "main"));
+    });
     const auto found = emitted_by([](FakeShell& shell) {
         shell::ChildWebViewSpec tab;
         tab.label = "tab-t1";
-        ASSERT_TRUE(shell.add_child_web_view("main", std::move(tab)));
-        ASSERT_TRUE(tabs::find_in_tab(shell, "t1", "word", true, false));
+        ASSERT_TRUE(shell.web_views.add_child_web_view("main", std::move(tab)));
+        shell.web_views.find_answer = [](const std::string&, const shell::FindRequest&) {
+            return true;
+        };
+        ASSERT_TRUE(tabs::find_in_tab(shell.platform, "t1", "word", true, false));
     });
-    const auto action = emitted_by([](FakeShell& shell) { app::on_menu_action(shell, "reload"); });
+    const auto action =
+        emitted_by([](FakeShell& shell) { app::on_menu_action(shell.platform, "reload"); });
     FakeShell shell;
-    shell.windows = {"main", "win-2", "win-3"};
-    shell.titles = {{"win-2", "Docs"}};
-    const auto others = windows::list_other_windows(shell, "main");
+    shell.windows.labels = {"main", "win-2", "win-3"};
+    shell.windows.titles = {{"win-2", "Docs"}};
+    const auto others = windows::list_other_windows(shell.platform, "main");
     EXPECT_TRUE(others);
 
     return {

@@ -9,7 +9,7 @@
 #include "protocol/records.h"
 #include "protocol/services.h"
 #include "protocol/typings.h"
-#include "support/fake_shell.h"
+#include "support/fake_events.h"
 
 namespace vessaro::protocol {
 namespace {
@@ -118,10 +118,11 @@ TEST(MessageTypes, HoldValuesToTheirDeclarations) {
 
 #ifndef NDEBUG
 TEST(MessageTypesDeathTest, AnEventWhosePayloadDriftedStopsWhereItIsEmitted) {
-    test::FakeShell shell;
-    EXPECT_DEATH(emit_to(shell, "main", events::kTabAdopt, Json{{"href", "https://a.test/"}}),
-                 "\"tab://adopt\" payload does not match its declaration: AdoptTabSeed: "
-                 "member \"href\" is not declared");
+    test::FakeEvents shell_events;
+    EXPECT_DEATH(
+        emit_to(shell_events, "main", events::kTabAdopt, Json{{"href", "https://a.test/"}}),
+        "\"tab://adopt\" payload does not match its declaration: AdoptTabSeed: "
+        "member \"href\" is not declared");
 }
 #endif
 

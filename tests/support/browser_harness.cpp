@@ -15,6 +15,7 @@ namespace vessaro::test {
 namespace {
 
 shell::Shell* g_browser = nullptr;
+shell::Application* g_application = nullptr;
 
 using ScriptResult = Result<std::optional<std::string>>;
 
@@ -58,7 +59,7 @@ int run_browser_tests(int argc, char** argv, std::function<void(shell::Applicati
         g_browser = &shell;
         tests = std::thread([&status, &shell] {
             status = RUN_ALL_TESTS();
-            shell.quit();
+            shell.app.quit();
         });
     };
     auto application = shell::build_application(std::move(setup));
@@ -67,6 +68,7 @@ int run_browser_tests(int argc, char** argv, std::function<void(shell::Applicati
         return 1;
     }
     char* program[] = {argv[0], nullptr};
+    g_application = application->get();
     (*application)->run(1, program);
     if (tests.joinable()) {
         tests.join();
@@ -76,6 +78,10 @@ int run_browser_tests(int argc, char** argv, std::function<void(shell::Applicati
 
 shell::Shell& browser() {
     return *g_browser;
+}
+
+shell::Application& application() {
+    return *g_application;
 }
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -92,13 +98,15 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 Result<Json> eval(const std::string& label, const std::string& script,
                   std::chrono::milliseconds timeout) {
     return wait_for_script(
-        [&](auto done) { browser().evaluate_script(label, script, std::move(done)); }, timeout);
+        [&](auto done) { browser().web_views.evaluate_script(label, script, std::move(done)); },
+        timeout);
 }
 
 Result<Json> call_async(const std::string& label, const std::string& body,
                         std::chrono::milliseconds timeout) {
     return wait_for_script(
-        [&](auto done) { browser().call_async_function(label, body, std::move(done)); }, timeout);
+        [&](auto done) { browser().web_views.call_async_function(label, body, std::move(done)); },
+        timeout);
 }
 
 bool wait_for_chrome(const std::string& label, std::chrono::milliseconds timeout) {

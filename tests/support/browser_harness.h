@@ -26,6 +26,8 @@ int run_browser_tests(int argc, char** argv,
                       std::function<void(shell::ApplicationSetup&)> adjust = {});
 
 shell::Shell& browser();
+// The running application (the GTK shell), for the few tests that need the engine itself.
+shell::Application& application();
 
 // Polls `condition` until it holds or the time runs out.
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);

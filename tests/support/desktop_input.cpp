@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 
+#include "shell/native_web_view.h"
 #include "support/browser_harness.h"
 
 namespace vessaro::test {
@@ -22,9 +23,9 @@ std::optional<T> ask_web_view(const std::string& label,
                               std::function<std::optional<T>(WebKitWebView*)> work) {
     auto answer = std::make_shared<std::promise<std::optional<T>>>();
     auto future = answer->get_future();
-    browser().with_native_web_view(label, [answer, work = std::move(work)](WebKitWebView* view) {
-        answer->set_value(work(view));
-    });
+    shell::with_native_web_view(
+        application(), label,
+        [answer, work = std::move(work)](WebKitWebView* view) { answer->set_value(work(view)); });
     if (future.wait_for(5s) != std::future_status::ready) {
         return std::nullopt;
     }
@@ -59,8 +60,8 @@ std::string quoted(const std::string& text) {
 }
 
 std::optional<std::string> screen_point(const std::string& window, shell::Point point) {
-    auto origin = browser().window_inner_position(window);
-    const int scale = browser().window_scale_factor(window).value_or(1);
+    auto origin = browser().windows.window_inner_position(window);
+    const int scale = browser().windows.window_scale_factor(window).value_or(1);
     if (!origin) {
         return std::nullopt;
     }
@@ -75,7 +76,7 @@ bool activate_window(const std::string& window) {
     if (!xid || !xdotool("windowactivate --sync " + std::to_string(*xid))) {
         return false;
     }
-    return wait_until([&] { return browser().focused_window() == window; }, 5s);
+    return wait_until([&] { return browser().windows.focused_window() == window; }, 5s);
 }
 
 void press_keys(const std::string& keys) {

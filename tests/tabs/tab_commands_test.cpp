@@ -8,11 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/app_info.h"
 #include "support/fake_shell.h"
+#include "tabs/navigation_commands.h"
 #include "tabs/open_external.h"
-#include "tabs/page_commands.h"
-#include "tabs/page_script_text.h"
 #include "tabs/tab_owners.h"
+#include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
 #include "tabs/user_agent.h"
 
@@ -31,24 +32,27 @@ std::string read_script(const std::string& name) {
 class TabCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        shell.windows = {"main", "win-2"};
+        shell.windows.labels = {"main", "win-2"};
         for (const char* name :
              {"tab-content.js", "trusted-host.js", "session-set.js", "session-clear.js"}) {
-            shell.page_scripts[name] = read_script(name);
+            shell.web_views.page_scripts[name] = read_script(name);
         }
     }
 
     Result<Json> create(const std::string& id, const std::string& url = "https://example.com/",
                         const std::string& chrome = "main") {
-        return create_tab(shell, chrome, id, url, {0, 80, 800, 600}, false);
+        return create_tab(tabs, chrome, id, url, {0, 80, 800, 600}, false);
     }
 
+    std::string owner(const std::string& id) const { return tabs.owners.owner_chrome(id); }
+
     FakeShell shell;
+    Tabs tabs{shell.platform};
 };
 
 TEST_F(TabCommands, CreateTabBuildsTheWebViewAndRecordsItsOwner) {
     ASSERT_TRUE(create("c1", "https://www.youtube.com/watch?v=1", "win-2"));
-    const auto views = shell.web_views();
+    const auto views = shell.web_views.specs();
     ASSERT_EQ(views.count("tab-c1"), 1u);
     const auto& spec = views.at("tab-c1");
     EXPECT_EQ(spec.url, "https://www.youtube.com/watch?v=1");
@@ -56,13 +60,15 @@ TEST_F(TabCommands, CreateTabBuildsTheWebViewAndRecordsItsOwner) {
     EXPECT_FALSE(spec.is_private);
     EXPECT_EQ(spec.bounds.y, 80);
     ASSERT_EQ(spec.init_scripts.size(), 1u);
-    EXPECT_NE(spec.init_scripts[0].find("const APP_VERSION = \"0.0.9\";"), std::string::npos);
+    EXPECT_NE(
+        spec.init_scripts[0].find("const APP_VERSION = " + to_json_text(Json(kVersion)) + ";"),
+        std::string::npos);
     EXPECT_EQ(spec.init_scripts[0].find(kAppVersionPlaceholder), std::string::npos);
     const std::array<uint8_t, 16> store{'V', 'E', 'S', 'S', 'A', 'R', 'O', '-',
                                         'B', 'R', 'O', 'W', 'S', 'E', 'R', 1};
     EXPECT_EQ(spec.data_store_id, store);
-    EXPECT_EQ(owner_chrome("c1"), "win-2");
-    const auto ops = shell.operations();
+    EXPECT_EQ(owner("c1"), "win-2");
+    const auto ops = shell.web_views.operations();
     EXPECT_NE(std::find(ops.begin(), ops.end(), "fullscreen tab-c1"), ops.end());
 }
 
@@ -74,24 +80,44 @@ TEST_F(TabCommands, CreateTabRefusesBadInputAndBuildsAndRecordsNothing) {
     };
     const Case cases[] = {
         {"win-9", "b1", "https://example.com/", {0, 0, 10, 10}, "window win-9 missing"},
-        {"main", "b2", "example.com", {0, 0, 10, 10}, "invalid url: example.com"},
-        {"main", "b3", "/relative/path", {0, 0, 10, 10}, "invalid url: /relative/path"},
-        {"main", "b4", "http://exa mple.com/", {0, 0, 10, 10}, "invalid url: http://exa mple.com/"},
-        {"main", "b/5", "https://example.com/", {0, 0, 10, 10}, ""},
-        {"main", "", "https://example.com/", {0, 0, 10, 10}, ""},
-        {"main", "b6", "https://example.com/", {0, 0, -1, 10}, ""},
-        {"main", "b7", "https://example.com/", {0, 0, 10, 1e12}, ""},
+        {"win-2", "b2", "example.com", {0, 0, 10, 10}, "invalid url: example.com"},
+        {"win-2", "b3", "/relative/path", {0, 0, 10, 10}, "invalid url: /relative/path"},
+        {"win-2",
+         "b4",
+         "http://exa mple.com/",
+         {0, 0, 10, 10},
+         "invalid url: http://exa mple.com/"},
+        {"win-2",
+         "b/5",
+         "https://example.com/",
+         {0, 0, 10, 10},
+         "invalid tab id \"b/5\": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"},
+        {"win-2",
+         "",
+         "https://example.com/",
+         {0, 0, 10, 10},
+         "invalid tab id \"\": a tab id is 1 to 64 ASCII letters, digits, '-' or '_'"},
+        {"win-2",
+         "b6",
+         "https://example.com/",
+         {0, 0, -1, 10},
+         "invalid bounds: \"width\" is -1.0; x, y, width and height must each be from 0 to 32767"},
+        {"win-2",
+         "b7",
+         "https://example.com/",
+         {0, 0, 10, 1e12},
+         "invalid bounds: \"height\" is 1000000000000.0; x, y, width and height must each be from "
+         "0 to 32767"},
     };
     for (const auto& c : cases) {
-        auto created = create_tab(shell, c.chrome, c.id, c.url, c.bounds, false);
+        auto created = create_tab(tabs, c.chrome, c.id, c.url, c.bounds, false);
         ASSERT_FALSE(created) << c.id;
-        if (!c.error.empty()) {
-            EXPECT_EQ(created.error(), c.error);
-        }
-        EXPECT_EQ(owner_chrome(c.id), "main") << c.id;
+        EXPECT_EQ(created.error(), c.error);
+        // No owner was recorded: a recorded one would read as the requested chrome.
+        EXPECT_EQ(owner(c.id), "main") << c.id;
     }
-    EXPECT_TRUE(shell.web_views().empty());
-    EXPECT_TRUE(shell.operations().empty());
+    EXPECT_TRUE(shell.web_views.specs().empty());
+    EXPECT_TRUE(shell.web_views.operations().empty());
 }
 
 TEST_F(TabCommands, ASecondTabWithTheSameIdReplacesTheOwnerAndFailsWithTheShellsError) {
@@ -99,101 +125,111 @@ TEST_F(TabCommands, ASecondTabWithTheSameIdReplacesTheOwnerAndFailsWithTheShells
     auto again = create("d1", "https://example.com/", "win-2");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error(), "a web view labelled tab-d1 already exists");
-    EXPECT_EQ(owner_chrome("d1"), "win-2");
+    EXPECT_EQ(owner("d1"), "win-2");
 }
 
 TEST_F(TabCommands, ShowTabPlacesTheActiveTabAndParksTheOthersWithoutResizing) {
     ASSERT_TRUE(create("s1"));
     ASSERT_TRUE(create("s2"));
     ASSERT_TRUE(create("s3"));
-    const auto before = shell.operations().size();
-    ASSERT_TRUE(show_tab(shell, "s2", {"s1", "gone", "s2", "s3"}, {0, 90, 1000, 700}));
-    auto ops = shell.operations();
+    const auto before = shell.web_views.operations().size();
+    ASSERT_TRUE(show_tab(shell.web_views, "s2", {"s1", "gone", "s2", "s3"}, {0, 90, 1000, 700}));
+    auto ops = shell.web_views.operations();
     ops.erase(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(ops,
               (std::vector<std::string>{"move tab-s1 -20000,-20000", "bounds tab-s2 0,90,1000,700",
                                         "move tab-s3 -20000,-20000"}));
 
     // An id missing from the list shows nothing; an empty list does nothing.
-    ASSERT_TRUE(show_tab(shell, "s9", {"s1", "s2"}, {0, 90, 1000, 700}));
-    ASSERT_TRUE(show_tab(shell, "s1", {}, {0, 90, 1000, 700}));
-    ops = shell.operations();
+    ASSERT_TRUE(show_tab(shell.web_views, "s9", {"s1", "s2"}, {0, 90, 1000, 700}));
+    ASSERT_TRUE(show_tab(shell.web_views, "s1", {}, {0, 90, 1000, 700}));
+    ops = shell.web_views.operations();
     EXPECT_EQ(std::vector<std::string>(ops.end() - 2, ops.end()),
               (std::vector<std::string>{"move tab-s1 -20000,-20000", "move tab-s2 -20000,-20000"}));
 
     // Bad bounds are refused before anything moves.
-    const auto count = shell.operations().size();
-    EXPECT_FALSE(show_tab(shell, "s1", {"s1", "s2"}, {0, 0, 1e6, 10}));
-    EXPECT_FALSE(set_content_bounds(shell, "s1", {-5, 0, 10, 10}));
-    EXPECT_EQ(shell.operations().size(), count);
+    const auto count = shell.web_views.operations().size();
+    EXPECT_FALSE(show_tab(shell.web_views, "s1", {"s1", "s2"}, {0, 0, 1e6, 10}));
+    EXPECT_FALSE(set_content_bounds(shell.web_views, "s1", {-5, 0, 10, 10}));
+    EXPECT_EQ(shell.web_views.operations().size(), count);
 }
 
 TEST_F(TabCommands, SetContentBoundsMovesTheActiveTabAndIgnoresAMissingOne) {
     ASSERT_TRUE(create("m1"));
-    ASSERT_TRUE(set_content_bounds(shell, "m1", {10, 20, 30, 40}));
-    ASSERT_TRUE(set_content_bounds(shell, "nobody", {10, 20, 30, 40}));
-    EXPECT_EQ(shell.operations().back(), "bounds tab-m1 10,20,30,40");
+    ASSERT_TRUE(set_content_bounds(shell.web_views, "m1", {10, 20, 30, 40}));
+    ASSERT_TRUE(set_content_bounds(shell.web_views, "nobody", {10, 20, 30, 40}));
+    EXPECT_EQ(shell.web_views.operations().back(), "bounds tab-m1 10,20,30,40");
 }
 
 TEST_F(TabCommands, CloseTabClosesAndForgetsTheOwnerAndSucceedsTwice) {
     ASSERT_TRUE(create("x1", "https://example.com/", "win-2"));
-    ASSERT_TRUE(close_tab(shell, "x1"));
-    EXPECT_EQ(shell.web_views().count("tab-x1"), 0u);
-    EXPECT_EQ(owner_chrome("x1"), "main");
-    ASSERT_TRUE(close_tab(shell, "x1"));
+    ASSERT_TRUE(close_tab(tabs, "x1"));
+    EXPECT_EQ(shell.web_views.specs().count("tab-x1"), 0u);
+    EXPECT_EQ(owner("x1"), "main");
+    ASSERT_TRUE(close_tab(tabs, "x1"));
 }
 
 TEST_F(TabCommands, NavigateTabChecksTheUrlThenTheTab) {
     ASSERT_TRUE(create("n1"));
-    EXPECT_EQ(navigate_tab(shell, "n1", "not a url").error(), "invalid url: not a url");
-    EXPECT_EQ(navigate_tab(shell, "n1", "relative/x").error(), "invalid url: relative/x");
-    EXPECT_EQ(navigate_tab(shell, "zz", "https://example.com/").error(), "no tab zz");
-    ASSERT_TRUE(navigate_tab(shell, "n1", "HTTPS://Example.COM/a b"));
-    EXPECT_EQ(shell.operations().back(), "navigate tab-n1 https://example.com/a%20b");
+    EXPECT_EQ(navigate_tab(shell.web_views, "n1", "not a url").error(), "invalid url: not a url");
+    EXPECT_EQ(navigate_tab(shell.web_views, "n1", "relative/x").error(), "invalid url: relative/x");
+    EXPECT_EQ(navigate_tab(shell.web_views, "zz", "https://example.com/").error(), "no tab zz");
+    ASSERT_TRUE(navigate_tab(shell.web_views, "n1", "HTTPS://Example.COM/a b"));
+    EXPECT_EQ(shell.web_views.operations().back(), "navigate tab-n1 https://example.com/a%20b");
 }
 
 TEST_F(TabCommands, PageLinksToMailPhoneAndMessagesGoToTheDesktopInstead) {
     ASSERT_TRUE(create("l1"));
-    const auto spec = shell.web_views().at("tab-l1");
+    const auto spec = shell.web_views.specs().at("tab-l1");
     EXPECT_FALSE(spec.on_navigation("mailto:someone@example.com"));
     EXPECT_FALSE(spec.on_navigation("tel:+15550100"));
     EXPECT_FALSE(spec.on_navigation("sms:+15550100"));
     EXPECT_TRUE(spec.on_navigation("https://example.com/next"));
     EXPECT_TRUE(spec.on_navigation("about:blank"));
-    const auto ops = shell.operations();
-    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
-                            [](const auto& op) { return op.starts_with("open "); }),
-              3);
-    EXPECT_NE(std::find(ops.begin(), ops.end(), "open mailto:someone@example.com"), ops.end());
+    EXPECT_EQ(shell.app.opened(), (std::vector<std::string>{"mailto:someone@example.com",
+                                                            "tel:+15550100", "sms:+15550100"}));
 }
 
 TEST_F(TabCommands, NewWindowRequestsGoToTheCreatingChromeAsOneEvent) {
     ASSERT_TRUE(create("w1", "https://example.com/", "win-2"));
-    shell.web_views().at("tab-w1").on_new_window("https://example.com/popup");
-    const auto emitted = shell.emitted();
+    shell.web_views.specs().at("tab-w1").on_new_window("https://example.com/popup");
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].target, "win-2");
     EXPECT_EQ(emitted[0].event, "tab://open-new");
     EXPECT_EQ(emitted[0].payload, "https://example.com/popup");
 }
 
-TEST_F(TabCommands, FindReportsToEveryListenerAndAMissingTabReportsNothing) {
+TEST_F(TabCommands, FindAsksTheEngineAndReportsItsAnswerToEveryListener) {
     ASSERT_TRUE(create("f1"));
-    ASSERT_TRUE(find_in_tab(shell, "f1", "needle", true, false));
-    ASSERT_TRUE(find_in_tab(shell, "gone", "needle", true, false));
-    const auto emitted = shell.emitted();
-    ASSERT_EQ(emitted.size(), 1u);
-    EXPECT_EQ(emitted[0].target, "*");
-    EXPECT_EQ(emitted[0].event, "tab://find-result");
+    // The engine finds "needle" only; it never answers for a web view it does not have.
+    shell.web_views.find_answer = [](const std::string&, const shell::FindRequest& request) {
+        return request.query == "needle";
+    };
+    ASSERT_TRUE(find_in_tab(shell.platform, "f1", "needle", true, false));
+    ASSERT_TRUE(find_in_tab(shell.platform, "f1", "hay", false, true));
+    ASSERT_TRUE(find_in_tab(shell.platform, "gone", "needle", true, false));
+    auto ops = shell.web_views.operations();
+    ops.erase(ops.begin(), ops.end() - 3);
+    EXPECT_EQ(ops, (std::vector<std::string>{"find tab-f1 needle forward ignore-case",
+                                             "find tab-f1 hay backward match-case",
+                                             "find tab-gone needle forward ignore-case"}));
+    const auto emitted = shell.events.emitted();
+    ASSERT_EQ(emitted.size(), 2u);
+    for (const auto& event : emitted) {
+        EXPECT_EQ(event.target, "*");
+        EXPECT_EQ(event.event, "tab://find-result");
+    }
     EXPECT_EQ(to_json_text(emitted[0].payload), R"({"tabId":"f1","found":true})");
+    EXPECT_EQ(to_json_text(emitted[1].payload), R"({"tabId":"f1","found":false})");
 }
 
 TEST_F(TabCommands, SetTabSessionFailsForAMissingTabAndSendsTheTokenAsAJsonLiteral) {
-    EXPECT_EQ(set_tab_session(shell, "nope", "tok").error(), "no tab nope");
+    EXPECT_EQ(set_tab_session(shell.web_views, "nope", "tok").error(), "no tab nope");
     ASSERT_TRUE(create("k1"));
-    ASSERT_TRUE(set_tab_session(shell, "k1", std::string("a\"b</script>\u2028")));
-    ASSERT_TRUE(set_tab_session(shell, "k1", std::nullopt));
-    const auto scripts = shell.scripts();
+    ASSERT_TRUE(set_tab_session(shell.web_views, "k1", std::string("a\"b</script>\u2028")));
+    ASSERT_TRUE(set_tab_session(shell.web_views, "k1", std::nullopt));
+    const auto scripts = shell.web_views.scripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[0].find(R"("a\"b</script>)"), std::string::npos);
     EXPECT_NE(scripts[0].find("isTrustedHost(host)"), std::string::npos);
@@ -204,18 +240,17 @@ TEST_F(TabCommands, SetTabSessionFailsForAMissingTabAndSendsTheTokenAsAJsonLiter
 }
 
 TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) {
-    // Nothing in this suite sets a colour before this test: the last colour is process-wide.
     ASSERT_TRUE(create("o1"));
-    auto ops = shell.operations();
+    auto ops = shell.web_views.operations();
     EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
                             [](const auto& op) { return op.starts_with("color "); }),
               0);
 
-    ASSERT_TRUE(set_overscroll_color(shell, "main", " #0A0b0C ", {"o1", "gone"}));
-    ASSERT_TRUE(set_overscroll_color(shell, "main", "teal", {"o1"}));
-    ASSERT_TRUE(set_overscroll_color(shell, "main", "#102030", {"o1"}));
+    ASSERT_TRUE(set_overscroll_color(tabs, "main", " #0A0b0C ", {"o1", "gone"}));
+    ASSERT_TRUE(set_overscroll_color(tabs, "main", "teal", {"o1"}));
+    ASSERT_TRUE(set_overscroll_color(tabs, "main", "#102030", {"o1"}));
     ASSERT_TRUE(create("o2"));
-    ops = shell.operations();
+    ops = shell.web_views.operations();
     std::vector<std::string> colors;
     std::copy_if(ops.begin(), ops.end(), std::back_inserter(colors),
                  [](const auto& op) { return op.starts_with("color "); });

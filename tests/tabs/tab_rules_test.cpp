@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/labels.h"
 #include "tabs/host_rules.h"
 #include "tabs/open_external.h"
 #include "tabs/tab_id.h"
@@ -32,7 +33,7 @@ TEST(TabIds, AreLettersDigitsDashesAndUnderscoresUpToSixtyFourCharacters) {
 }
 
 TEST(TabIds, NameTheirWebViewWithTheTabPrefix) {
-    EXPECT_EQ(tab_label("t42"), "tab-t42");
+    EXPECT_EQ(labels::tab_label("t42"), "tab-t42");
 }
 
 TEST(ContentBounds, MustBeFiniteAndWithinTheWindowSystemsRange) {

@@ -14,10 +14,11 @@
 
 #include "base/app_info.h"
 #include "base/file_util.h"
+#include "shell/http.h"
 #include "support/browser_harness.h"
 #include "temp_dir.h"
 #include "test_signer.h"
-#include "updater/soup_fetcher.h"
+#include "updater/updater.h"
 
 namespace vessaro::test {
 namespace {
@@ -109,7 +110,7 @@ protected:
 };
 
 TEST_F(UpdaterOverHttp, ChecksTheEndpointAndInstallsASignedUpdate) {
-    auto service = updater::make_updater(settings());
+    auto service = updater::make_updater(settings(), shell::make_http());
     auto update = service->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ((*update)["version"], "1.2.3");
@@ -127,7 +128,7 @@ TEST_F(UpdaterOverHttp, ChecksTheEndpointAndInstallsASignedUpdate) {
 
 TEST_F(UpdaterOverHttp, InstallsNothingWhenTheSignatureDoesNotVerify) {
     m_server.set("/vessaro-1.2.3", body(std::string(kArtifact) + " with a backdoor"));
-    auto service = updater::make_updater(settings());
+    auto service = updater::make_updater(settings(), shell::make_http());
     ASSERT_TRUE(service->check());
     auto installed = service->download_and_install();
     ASSERT_FALSE(installed);
@@ -141,7 +142,7 @@ TEST_F(UpdaterOverHttp, InstallsNothingWhenTheSignatureDoesNotVerify) {
 TEST_F(UpdaterOverHttp, ReportsNoUpdateWithoutAnEndpoint) {
     auto config = settings();
     config.endpoint.clear();
-    auto update = updater::make_updater(config)->check();
+    auto update = updater::make_updater(config, shell::make_http())->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ(*update, nullptr);
     EXPECT_TRUE(m_server.requested_paths().empty());
@@ -149,7 +150,7 @@ TEST_F(UpdaterOverHttp, ReportsNoUpdateWithoutAnEndpoint) {
 
 TEST_F(UpdaterOverHttp, ReportsNoUpdateWhenTheReleaseIsTheRunningOne) {
     serve_manifest(std::string(kVersion), m_signer.sign(kArtifact));
-    auto update = updater::make_updater(settings())->check();
+    auto update = updater::make_updater(settings(), shell::make_http())->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ(*update, nullptr);
 }
@@ -160,7 +161,7 @@ TEST_F(UpdaterOverHttp, FollowsHttpRedirectsButNoOtherScheme) {
     m_server.set("/loop.json", {307, "text/plain", "", {{"Location", "/loop.json"}}});
     auto config = settings();
     config.endpoint = m_server.url("/moved.json");
-    auto update = updater::make_updater(config)->check();
+    auto update = updater::make_updater(config, shell::make_http())->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ((*update)["version"], "1.2.3");
 
@@ -173,7 +174,7 @@ TEST_F(UpdaterOverHttp, FollowsHttpRedirectsButNoOtherScheme) {
     };
     for (const auto& [path, error] : refused) {
         config.endpoint = m_server.url(path);
-        auto failed = updater::make_updater(config)->check();
+        auto failed = updater::make_updater(config, shell::make_http())->check();
         ASSERT_FALSE(failed) << path;
         EXPECT_EQ(failed.error(), error);
     }
@@ -182,14 +183,14 @@ TEST_F(UpdaterOverHttp, FollowsHttpRedirectsButNoOtherScheme) {
 TEST_F(UpdaterOverHttp, RefusesResponsesOverTheLimit) {
     auto config = settings();
     config.manifest_limits.max_bytes = 64;
-    auto manifest_check = updater::make_updater(config)->check();
+    auto manifest_check = updater::make_updater(config, shell::make_http())->check();
     ASSERT_FALSE(manifest_check);
     EXPECT_EQ(manifest_check.error(),
               "cannot fetch the release manifest: the response is larger than 64 bytes");
 
     config = settings();
     config.artifact_limits.max_bytes = 8;
-    auto service = updater::make_updater(config);
+    auto service = updater::make_updater(config, shell::make_http());
     ASSERT_TRUE(service->check());
     auto installed = service->download_and_install();
     ASSERT_FALSE(installed);
@@ -200,7 +201,7 @@ TEST_F(UpdaterOverHttp, RefusesResponsesOverTheLimit) {
 TEST_F(UpdaterOverHttp, RefusesAnEndpointThatIsNotHttp) {
     auto config = settings();
     config.endpoint = "file:///etc/passwd";
-    auto update = updater::make_updater(config)->check();
+    auto update = updater::make_updater(config, shell::make_http())->check();
     ASSERT_FALSE(update);
     EXPECT_EQ(update.error(),
               "cannot fetch the release manifest: not an http or https URL: file:///etc/passwd");
@@ -224,7 +225,7 @@ TEST_F(UpdaterOverHttp, GivesUpOnAServerThatNeverAnswers) {
         "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/latest.json";
     config.manifest_limits.timeout = std::chrono::seconds(1);
     const auto started = std::chrono::steady_clock::now();
-    auto update = updater::make_updater(config)->check();
+    auto update = updater::make_updater(config, shell::make_http())->check();
     const auto waited = std::chrono::steady_clock::now() - started;
     ::close(listener);
     ASSERT_FALSE(update);
@@ -234,7 +235,7 @@ TEST_F(UpdaterOverHttp, GivesUpOnAServerThatNeverAnswers) {
 
 TEST_F(UpdaterOverHttp, ServesTheChromeThroughTheShellsUpdaterOperations) {
     ASSERT_TRUE(wait_for_chrome("main"));
-    chrome_updater()->use(updater::make_updater(settings()));
+    chrome_updater()->use(updater::make_updater(settings(), shell::make_http()));
     auto answer = call_async("main", R"(
         const shell = window.__VESSARO_SHELL__;
         const update = await shell.shell('updater.check', {});

@@ -29,7 +29,7 @@ constexpr const char* kArtifact =
     "\x7f"
     "ELF the new program";
 
-class FakeFetcher final : public Fetcher {
+class FakeFetcher final : public shell::Http {
 public:
     struct State {
         std::mutex mutex;
@@ -39,7 +39,7 @@ public:
 
     explicit FakeFetcher(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-    Result<std::string> fetch(const std::string& url, const FetchLimits& limits) override {
+    Result<std::string> get(const std::string& url, const shell::HttpLimits& limits) override {
         std::lock_guard lock(m_state->mutex);
         m_state->requested.push_back(url);
         auto found = m_state->bodies.find(url);
@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<Updater> make(UpdaterSettings settings) {
         return std::make_unique<Updater>(std::move(settings),
-                                         std::make_unique<FakeFetcher>(m_network));
+                                         std::make_shared<FakeFetcher>(m_network));
     }
     std::unique_ptr<Updater> make() { return make(settings()); }
 

@@ -19,22 +19,20 @@ std::vector<std::string> labels_of(const std::vector<WindowInfo>& windows) {
 
 TEST(OpenWindow, NumbersLabelsFromTheSequenceAndNeverReusesThem) {
     FakeShell shell;
-    const uint64_t first = WIN_SEQ.load();
+    WindowManager manager{shell.platform};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(open_window(shell, "https://a.test/", std::nullopt));
+        ASSERT_TRUE(open_window(manager, "https://a.test/", std::nullopt));
     }
-    shell.close_window("win-" + std::to_string(first + 1));
-    ASSERT_TRUE(open_incognito_window(shell));
-    EXPECT_EQ(shell.windows, (std::vector<std::string>{"main", "win-" + std::to_string(first),
-                                                       "win-" + std::to_string(first + 2),
-                                                       "win-" + std::to_string(first + 3)}));
+    shell.windows.close_window("win-2");
+    ASSERT_TRUE(open_incognito_window(manager));
+    EXPECT_EQ(shell.windows.labels, (std::vector<std::string>{"main", "win-1", "win-3", "win-4"}));
 }
 
 TEST(OpenWindow, BuildsABrowserWindowSeededWithThePageAndItsTitle) {
     FakeShell shell;
-    const std::string label = "win-" + std::to_string(WIN_SEQ.load());
-    ASSERT_TRUE(open_window(shell, "https://a.test/x", "Page A"));
-    const shell::WindowSpec spec = shell.created_windows().at(label);
+    WindowManager manager{shell.platform};
+    ASSERT_TRUE(open_window(manager, "https://a.test/x", "Page A"));
+    const shell::WindowSpec spec = shell.windows.created().at("win-1");
     EXPECT_EQ(spec.title, "Vessaro");
     EXPECT_EQ(spec.page, "index.html");
     EXPECT_EQ(spec.inner_size.width, 1280);
@@ -50,63 +48,73 @@ TEST(OpenWindow, BuildsABrowserWindowSeededWithThePageAndItsTitle) {
 
 TEST(OpenWindow, APrivateWindowIsTitledAndSeededAsPrivate) {
     FakeShell shell;
-    const std::string label = "win-" + std::to_string(WIN_SEQ.load());
-    ASSERT_TRUE(open_incognito_window(shell));
-    const shell::WindowSpec spec = shell.created_windows().at(label);
+    WindowManager manager{shell.platform};
+    ASSERT_TRUE(open_incognito_window(manager));
+    const shell::WindowSpec spec = shell.windows.created().at("win-1");
     EXPECT_EQ(spec.title, "Vessaro Private");
     EXPECT_EQ(spec.init_script, R"(window.__VESSARO_TEAROFF__ = {"url":"","incognito":true};)");
 }
 
-TEST(OpenWindow, ReturnsTheBuildFailureAndLeavesNoWindow) {
+TEST(OpenWindow, ReturnsTheBuildFailureWithoutTryingAgainOrTouchingOtherWindows) {
     FakeShell shell;
-    shell.refuse_windows = "no display";
-    auto opened = open_window(shell, "https://a.test/", std::nullopt);
+    WindowManager manager{shell.platform};
+    shell.windows.refuse_windows = "no display";
+    auto opened = open_window(manager, "https://a.test/", std::nullopt);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "no display");
-    EXPECT_EQ(shell.windows, std::vector<std::string>{"main"});
+    EXPECT_EQ(shell.windows.operations(), std::vector<std::string>{"refused create win-1"});
+    // The failed label is not given out again.
+    shell.windows.refuse_windows.reset();
+    ASSERT_TRUE(open_window(manager, "https://a.test/", std::nullopt));
+    EXPECT_EQ(shell.windows.labels, (std::vector<std::string>{"main", "win-2"}));
 }
 
 TEST(ReopenBrowserWindow, ShowsAndFocusesAnExistingMainWithoutBuildingAnother) {
     FakeShell shell;
-    reopen_browser_window(shell);
-    EXPECT_EQ(shell.window_operations(), (std::vector<std::string>{"show main", "focus main"}));
-    EXPECT_EQ(shell.windows, std::vector<std::string>{"main"});
+    reopen_browser_window(shell.platform);
+    EXPECT_EQ(shell.windows.operations(), (std::vector<std::string>{"show main", "focus main"}));
+    EXPECT_EQ(shell.windows.labels, std::vector<std::string>{"main"});
 }
 
 TEST(ReopenBrowserWindow, BuildsANewMainWhenThereIsNone) {
     FakeShell shell;
-    shell.windows = {"win-4"};
-    reopen_browser_window(shell);
-    ASSERT_EQ(shell.created_windows().count("main"), 1u);
-    const shell::WindowSpec spec = shell.created_windows().at("main");
+    shell.windows.labels = {"win-4"};
+    reopen_browser_window(shell.platform);
+    ASSERT_EQ(shell.windows.created().count("main"), 1u);
+    const shell::WindowSpec spec = shell.windows.created().at("main");
     EXPECT_EQ(spec.title, "Vessaro");
     EXPECT_EQ(spec.init_script, "");
     EXPECT_EQ(spec.inner_size.width, 1280);
     EXPECT_EQ(spec.min_inner_size.height, 480);
 
-    shell.windows = {};
-    shell.refuse_windows = "no display";
-    reopen_browser_window(shell);  // Ignored.
-    EXPECT_TRUE(shell.windows.empty());
+    shell.windows.labels = {};
+    shell.windows.refuse_windows = "no display";
+    const auto before = shell.windows.operations().size();
+    reopen_browser_window(shell.platform);  // Ignored: one try, nothing shown or focused.
+    const auto ops = shell.windows.operations();
+    EXPECT_EQ(
+        std::vector<std::string>(ops.begin() + static_cast<std::ptrdiff_t>(before), ops.end()),
+        std::vector<std::string>{"refused create main"});
 }
 
 TEST(ListOtherWindows, SortsLabelsAsBytesAndLeavesOutTheCallerAndPanels) {
     FakeShell shell;
-    shell.windows = {"win-2",           "omni-main",   "main", "win-10",
-                     "tool-find-win-2", "menu-win-10", "win-1"};
-    shell.titles = {
+    shell.windows.labels = {"win-2",           "omni-main",   "main", "win-10",
+                            "tool-find-win-2", "menu-win-10", "win-1"};
+    shell.windows.titles = {
         {"win-2", "Two"}, {"win-10", "Ten"}, {"win-1", "One"}, {"omni-main", "Vessaro"}};
-    EXPECT_EQ(labels_of(other_windows(shell, "main")),
+    EXPECT_EQ(labels_of(other_windows(shell.platform, "main")),
               (std::vector<std::string>{"win-1", "win-10", "win-2"}));
-    EXPECT_EQ(labels_of(other_windows(shell, "win-10")),
+    EXPECT_EQ(labels_of(other_windows(shell.platform, "win-10")),
               (std::vector<std::string>{"main", "win-1", "win-2"}));
 }
 
 TEST(ListOtherWindows, ListsBlankOrUnreadableTitlesUnderTheLabel) {
     FakeShell shell;
-    shell.windows = {"main", "win-1", "win-2", "win-3", "win-4", "win-5"};
-    shell.titles = {{"win-1", "   "}, {"win-2", ""}, {"win-3", " Docs\t"}, {"win-4", "\t\n"}};
-    auto listed = list_other_windows(shell, "main");
+    shell.windows.labels = {"main", "win-1", "win-2", "win-3", "win-4", "win-5"};
+    shell.windows.titles = {
+        {"win-1", "   "}, {"win-2", ""}, {"win-3", " Docs\t"}, {"win-4", "\t\n"}};
+    auto listed = list_other_windows(shell.platform, "main");
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, Json::parse(R"([{"label":"win-1","title":"win-1"},
                                        {"label":"win-2","title":"win-2"},

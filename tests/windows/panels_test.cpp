@@ -56,15 +56,15 @@ TEST(PanelScripts, DefineTheOverlayGlobals) {
 class Panels : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_shell.scale_factors["main"] = 2;
-        m_shell.inner_positions["main"] = {100, 50};
+        m_shell.windows.scale_factors["main"] = 2;
+        m_shell.windows.inner_positions["main"] = {100, 50};
     }
     FakeShell m_shell;
 };
 
 TEST_F(Panels, AFirstShowBuildsATransparentAttachedPanelWhereTheOwnerSays) {
-    ASSERT_TRUE(show_omnibox_overlay(m_shell, "main", 10.25, 3, 400, 240));
-    const shell::WindowSpec spec = m_shell.created_windows().at("omni-main");
+    ASSERT_TRUE(show_omnibox_overlay(m_shell.platform, "main", 10.25, 3, 400, 240));
+    const shell::WindowSpec spec = m_shell.windows.created().at("omni-main");
     EXPECT_EQ(spec.page, "index.html");
     EXPECT_EQ(spec.init_script, omnibox_panel_script("main"));
     EXPECT_EQ(spec.inner_size.width, 400);  // Logical, not scaled.
@@ -81,67 +81,69 @@ TEST_F(Panels, AFirstShowBuildsATransparentAttachedPanelWhereTheOwnerSays) {
     ASSERT_TRUE(spec.position);
     EXPECT_EQ(spec.position->x, 121);
     EXPECT_EQ(spec.position->y, 56);
-    EXPECT_EQ(m_shell.window_operations(),
+    EXPECT_EQ(m_shell.windows.operations(),
               (std::vector<std::string>{"create omni-main", "position omni-main 121,56 physical"}));
 }
 
 TEST_F(Panels, ALaterShowOnlyResizesThenMovesThePanel) {
-    ASSERT_TRUE(show_omnibox_overlay(m_shell, "main", 0, 0, 400, 240));
-    ASSERT_TRUE(hide_omnibox_overlay(m_shell, "main"));
-    const size_t before = m_shell.window_operations().size();
-    ASSERT_TRUE(show_omnibox_overlay(m_shell, "main", 20, 40.5, 380, 120));
-    const auto operations = m_shell.window_operations();
+    ASSERT_TRUE(show_omnibox_overlay(m_shell.platform, "main", 0, 0, 400, 240));
+    ASSERT_TRUE(hide_omnibox_overlay(m_shell.platform, "main"));
+    const size_t before = m_shell.windows.operations().size();
+    ASSERT_TRUE(show_omnibox_overlay(m_shell.platform, "main", 20, 40.5, 380, 120));
+    const auto operations = m_shell.windows.operations();
     EXPECT_EQ(
         std::vector<std::string>(operations.begin() + static_cast<long>(before), operations.end()),
         (std::vector<std::string>{"size omni-main 380,120 logical",
                                   "position omni-main 140,131 physical"}));
-    EXPECT_EQ(m_shell.created_windows().size(), 1u);
+    EXPECT_EQ(m_shell.windows.created().size(), 1u);
 }
 
 TEST_F(Panels, HidingParksOmniboxAndMenuPanelsAndLeavesMissingOnesAlone) {
-    ASSERT_TRUE(show_menu_overlay(m_shell, "main", 0, 0, 200, 100));
-    ASSERT_TRUE(hide_menu_overlay(m_shell, "main"));
-    ASSERT_TRUE(hide_omnibox_overlay(m_shell, "main"));
-    ASSERT_TRUE(resize_omnibox_overlay(m_shell, "main", 10, 10));
-    const auto operations = m_shell.window_operations();
+    ASSERT_TRUE(show_menu_overlay(m_shell.platform, "main", 0, 0, 200, 100));
+    ASSERT_TRUE(hide_menu_overlay(m_shell.platform, "main"));
+    ASSERT_TRUE(hide_omnibox_overlay(m_shell.platform, "main"));
+    ASSERT_TRUE(resize_omnibox_overlay(m_shell.platform, "main", 10, 10));
+    const auto operations = m_shell.windows.operations();
     EXPECT_EQ(operations.back(), "position menu-main -20000,-20000 logical");
-    EXPECT_EQ(m_shell.created_windows().at("menu-main").init_script, menu_panel_script("main"));
-    EXPECT_FALSE(m_shell.created_windows().at("menu-main").managed);
+    EXPECT_EQ(m_shell.windows.created().at("menu-main").init_script, menu_panel_script("main"));
+    EXPECT_FALSE(m_shell.windows.created().at("menu-main").managed);
 }
 
 TEST_F(Panels, ResizingTheOmniboxPanelKeepsItsPosition) {
-    ASSERT_TRUE(show_omnibox_overlay(m_shell, "main", 0, 0, 400, 240));
-    ASSERT_TRUE(resize_omnibox_overlay(m_shell, "main", 400, 90));
-    EXPECT_EQ(m_shell.window_operations().back(), "size omni-main 400,90 logical");
+    ASSERT_TRUE(show_omnibox_overlay(m_shell.platform, "main", 0, 0, 400, 240));
+    ASSERT_TRUE(resize_omnibox_overlay(m_shell.platform, "main", 400, 90));
+    EXPECT_EQ(m_shell.windows.operations().back(), "size omni-main 400,90 logical");
 }
 
 TEST_F(Panels, AMissingOwnerMakesEveryCommandSucceedWithoutEffect) {
-    ASSERT_TRUE(show_omnibox_overlay(m_shell, "win-9", 0, 0, 10, 10));
-    ASSERT_TRUE(show_menu_overlay(m_shell, "win-9", 0, 0, 10, 10));
-    ASSERT_TRUE(show_tool_overlay(m_shell, "find", "win-9", 0, 0, 10, 10, true, nullptr));
-    ASSERT_TRUE(resize_tool_overlay(m_shell, "find", "win-9", 0, 0, 10, 10));
-    EXPECT_TRUE(m_shell.window_operations().empty());
+    ASSERT_TRUE(show_omnibox_overlay(m_shell.platform, "win-9", 0, 0, 10, 10));
+    ASSERT_TRUE(show_menu_overlay(m_shell.platform, "win-9", 0, 0, 10, 10));
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "find", "win-9", 0, 0, 10, 10, true, nullptr));
+    ASSERT_TRUE(resize_tool_overlay(m_shell.platform, "find", "win-9", 0, 0, 10, 10));
+    EXPECT_TRUE(m_shell.windows.operations().empty());
 }
 
 TEST_F(Panels, AnUnreadableOwnerPositionOrAFailedBuildIsTheError) {
-    m_shell.inner_positions.clear();
-    auto shown = show_omnibox_overlay(m_shell, "main", 0, 0, 10, 10);
+    m_shell.windows.inner_positions.clear();
+    auto shown = show_omnibox_overlay(m_shell.platform, "main", 0, 0, 10, 10);
     ASSERT_FALSE(shown);
     EXPECT_EQ(shown.error(), "cannot read where the content of window main is on screen");
 
-    m_shell.inner_positions["main"] = {0, 0};
-    m_shell.refuse_windows = "no display";
-    shown = show_tool_overlay(m_shell, "find", "main", 0, 0, 10, 10, false, nullptr);
+    m_shell.windows.inner_positions["main"] = {0, 0};
+    m_shell.windows.refuse_windows = "no display";
+    shown = show_tool_overlay(m_shell.platform, "find", "main", 0, 0, 10, 10, false, nullptr);
     ASSERT_FALSE(shown);
     EXPECT_EQ(shown.error(), "no display");
-    EXPECT_EQ(m_shell.windows, std::vector<std::string>{"main"});
+    // One try, and nothing sized, placed or shown for the panel that was not built.
+    EXPECT_EQ(m_shell.windows.operations(),
+              std::vector<std::string>{"refused create tool-find-main"});
 }
 
 TEST_F(Panels, AToolPanelCarriesItsDataAndTakesTheFocusOnlyWhenFocusable) {
-    ASSERT_TRUE(
-        show_tool_overlay(m_shell, "share", "main", 1, 1, 300, 200, false, Json{{"url", "u"}}));
-    ASSERT_TRUE(show_tool_overlay(m_shell, "find", "main", 1, 1, 300, 200, true, nullptr));
-    const auto created = m_shell.created_windows();
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "share", "main", 1, 1, 300, 200, false,
+                                  Json{{"url", "u"}}));
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "find", "main", 1, 1, 300, 200, true, nullptr));
+    const auto created = m_shell.windows.created();
     EXPECT_FALSE(created.at("tool-share-main").focus_on_create);
     EXPECT_TRUE(created.at("tool-find-main").focus_on_create);
     EXPECT_TRUE(created.at("tool-find-main").managed);
@@ -152,48 +154,50 @@ TEST_F(Panels, AToolPanelCarriesItsDataAndTakesTheFocusOnlyWhenFocusable) {
         R"(window.__VESSARO_TOOL_OVERLAY__ = {"data":{"url":"u"},"owner":"main","tool":"share"};)");
 
     // Shown again: moved, and focused after the move when focusable; its data stays as built.
-    const size_t before = m_shell.window_operations().size();
+    const size_t before = m_shell.windows.operations().size();
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "find", "main", 2, 2, 310, 210, true,
+                                  Json{{"new", true}}));
     ASSERT_TRUE(
-        show_tool_overlay(m_shell, "find", "main", 2, 2, 310, 210, true, Json{{"new", true}}));
-    ASSERT_TRUE(show_tool_overlay(m_shell, "share", "main", 2, 2, 310, 210, false, nullptr));
-    const auto operations = m_shell.window_operations();
+        show_tool_overlay(m_shell.platform, "share", "main", 2, 2, 310, 210, false, nullptr));
+    const auto operations = m_shell.windows.operations();
     EXPECT_EQ(
         std::vector<std::string>(operations.begin() + static_cast<long>(before), operations.end()),
         (std::vector<std::string>{"size tool-find-main 310,210 logical",
                                   "position tool-find-main 104,54 physical", "focus tool-find-main",
                                   "size tool-share-main 310,210 logical",
                                   "position tool-share-main 104,54 physical"}));
-    EXPECT_EQ(m_shell.created_windows().at("tool-find-main").init_script,
+    EXPECT_EQ(m_shell.windows.created().at("tool-find-main").init_script,
               R"(window.__VESSARO_TOOL_OVERLAY__ = {"data":null,"owner":"main","tool":"find"};)");
 }
 
 TEST_F(Panels, ToolNamesWithADashOrEmptyAreRefused) {
     for (const char* tool : {"", "find-bar", "-"}) {
-        auto shown = show_tool_overlay(m_shell, tool, "main", 0, 0, 10, 10, false, nullptr);
+        auto shown =
+            show_tool_overlay(m_shell.platform, tool, "main", 0, 0, 10, 10, false, nullptr);
         ASSERT_FALSE(shown) << tool;
         EXPECT_EQ(shown.error(), "show_tool_overlay: tool name \"" + std::string(tool) +
                                      "\" must be non-empty and contain no \"-\"");
     }
-    EXPECT_TRUE(m_shell.window_operations().empty());
+    EXPECT_TRUE(m_shell.windows.operations().empty());
 }
 
 TEST_F(Panels, ResizingAToolPanelMovesItButNeverCreatesOne) {
-    ASSERT_TRUE(resize_tool_overlay(m_shell, "find", "main", 5, 5, 50, 60));
-    EXPECT_TRUE(m_shell.window_operations().empty());
-    ASSERT_TRUE(show_tool_overlay(m_shell, "find", "main", 0, 0, 10, 10, false, nullptr));
-    ASSERT_TRUE(resize_tool_overlay(m_shell, "find", "main", 5, 5, 50, 60));
-    const auto operations = m_shell.window_operations();
+    ASSERT_TRUE(resize_tool_overlay(m_shell.platform, "find", "main", 5, 5, 50, 60));
+    EXPECT_TRUE(m_shell.windows.operations().empty());
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "find", "main", 0, 0, 10, 10, false, nullptr));
+    ASSERT_TRUE(resize_tool_overlay(m_shell.platform, "find", "main", 5, 5, 50, 60));
+    const auto operations = m_shell.windows.operations();
     EXPECT_EQ(std::vector<std::string>(operations.end() - 2, operations.end()),
               (std::vector<std::string>{"size tool-find-main 50,60 logical",
                                         "position tool-find-main 110,60 physical"}));
 }
 
 TEST_F(Panels, HidingAToolPanelClosesItAndTellsTheOwnerEvenWhenItWasNeverShown) {
-    ASSERT_TRUE(hide_tool_overlay(m_shell, "find", "main"));
-    ASSERT_TRUE(show_tool_overlay(m_shell, "find", "main", 0, 0, 10, 10, false, nullptr));
-    ASSERT_TRUE(hide_tool_overlay(m_shell, "find", "main"));
-    EXPECT_EQ(m_shell.window_operations().back(), "close tool-find-main");
-    const auto emitted = m_shell.emitted();
+    ASSERT_TRUE(hide_tool_overlay(m_shell.platform, "find", "main"));
+    ASSERT_TRUE(show_tool_overlay(m_shell.platform, "find", "main", 0, 0, 10, 10, false, nullptr));
+    ASSERT_TRUE(hide_tool_overlay(m_shell.platform, "find", "main"));
+    EXPECT_EQ(m_shell.windows.operations().back(), "close tool-find-main");
+    const auto emitted = m_shell.events.emitted();
     ASSERT_EQ(emitted.size(), 2u);
     for (const auto& event : emitted) {
         EXPECT_EQ(event.target, "main");
@@ -203,12 +207,12 @@ TEST_F(Panels, HidingAToolPanelClosesItAndTellsTheOwnerEvenWhenItWasNeverShown) 
 }
 
 TEST_F(Panels, RenderAndPickEventsGoToEveryListenerAndToolEventsToTheOwner) {
-    ASSERT_TRUE(omnibox_render(m_shell, "main", Json{{"rows", {1, 2}}}));
-    ASSERT_TRUE(omnibox_pick(m_shell, "main", 3));
-    ASSERT_TRUE(menu_render(m_shell, "win-1", "anything"));
-    ASSERT_TRUE(menu_pick(m_shell, "win-1", 0));
-    ASSERT_TRUE(tool_emit(m_shell, "win-2", "tool://find-query", Json{{"q", "x"}}));
-    const auto emitted = m_shell.emitted();
+    ASSERT_TRUE(omnibox_render(m_shell.platform, "main", Json{{"rows", {1, 2}}}));
+    ASSERT_TRUE(omnibox_pick(m_shell.platform, "main", 3));
+    ASSERT_TRUE(menu_render(m_shell.platform, "win-1", "anything"));
+    ASSERT_TRUE(menu_pick(m_shell.platform, "win-1", 0));
+    ASSERT_TRUE(tool_emit(m_shell.platform, "win-2", "tool://find-query", Json{{"q", "x"}}));
+    const auto emitted = m_shell.events.emitted();
     ASSERT_EQ(emitted.size(), 5u);
     EXPECT_EQ(emitted[0].target, "*");
     EXPECT_EQ(emitted[0].event, "omnibox://render");
@@ -226,40 +230,43 @@ TEST_F(Panels, RenderAndPickEventsGoToEveryListenerAndToolEventsToTheOwner) {
 
 TEST(ToolPanelFocus, APanelThatHadTheFocusClosesWhenItLosesItAndTellsItsOwner) {
     FakeShell shell;
-    shell.windows = {"win-3", "tool-find-win-3"};
-    tool_panel_focus_changed(shell, "tool-find-win-3", true);
-    tool_panel_focus_changed(shell, "tool-find-win-3", false);
-    EXPECT_EQ(shell.window_operations(), std::vector<std::string>{"close tool-find-win-3"});
-    const auto emitted = shell.emitted();
+    WindowManager manager{shell.platform};
+    shell.windows.labels = {"win-3", "tool-find-win-3"};
+    tool_panel_focus_changed(manager, "tool-find-win-3", true);
+    tool_panel_focus_changed(manager, "tool-find-win-3", false);
+    EXPECT_EQ(shell.windows.operations(), std::vector<std::string>{"close tool-find-win-3"});
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].target, "win-3");
     EXPECT_EQ(emitted[0].event, "tool://closed");
     EXPECT_EQ(emitted[0].payload, Json({{"tool", "find"}}));
 
     // The next loss without a gain in between does nothing.
-    tool_panel_focus_changed(shell, "tool-find-win-3", false);
-    EXPECT_EQ(shell.emitted().size(), 1u);
+    tool_panel_focus_changed(manager, "tool-find-win-3", false);
+    EXPECT_EQ(shell.events.emitted().size(), 1u);
 }
 
 TEST(ToolPanelFocus, APanelThatNeverHadTheFocusStaysAndOddLabelsTellNobody) {
     FakeShell shell;
-    tool_panel_focus_changed(shell, "tool-share-main", false);
-    EXPECT_TRUE(shell.window_operations().empty());
+    WindowManager manager{shell.platform};
+    tool_panel_focus_changed(manager, "tool-share-main", false);
+    EXPECT_TRUE(shell.windows.operations().empty());
 
     // "tool-" and a label without a second "-" close, but name no owner to tell.
     for (const char* label : {"tool-", "tool-x"}) {
-        tool_panel_focus_changed(shell, label, true);
-        tool_panel_focus_changed(shell, label, false);
+        tool_panel_focus_changed(manager, label, true);
+        tool_panel_focus_changed(manager, label, false);
     }
-    EXPECT_EQ(shell.window_operations(), (std::vector<std::string>{"close tool-", "close tool-x"}));
-    EXPECT_TRUE(shell.emitted().empty());
+    EXPECT_EQ(shell.windows.operations(),
+              (std::vector<std::string>{"close tool-", "close tool-x"}));
+    EXPECT_TRUE(shell.events.emitted().empty());
 
     // Labels that are not tool panels are not this rule's business.
-    tool_panel_focus_changed(shell, "tool", true);
-    tool_panel_focus_changed(shell, "tool", false);
-    tool_panel_focus_changed(shell, "omni-main", true);
-    tool_panel_focus_changed(shell, "omni-main", false);
-    EXPECT_EQ(shell.window_operations().size(), 2u);
+    tool_panel_focus_changed(manager, "tool", true);
+    tool_panel_focus_changed(manager, "tool", false);
+    tool_panel_focus_changed(manager, "omni-main", true);
+    tool_panel_focus_changed(manager, "omni-main", false);
+    EXPECT_EQ(shell.windows.operations().size(), 2u);
 }
 
 }  // namespace

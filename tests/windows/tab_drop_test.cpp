@@ -118,34 +118,36 @@ TEST(TabDrop, SkipsTheSourceAndWindowsThatCannotBeReadAndUses40PixelsWithoutASca
 
 TEST(ResolveTabDrop, ReadsBrowserWindowsOnlyAndScalesTheirLogicalSizes) {
     FakeShell shell;
-    shell.windows = {"main", "omni-main", "win-1"};
-    shell.cursor = shell::Point{1500, 900};
+    shell.windows.labels = {"main", "omni-main", "win-1"};
+    shell.windows.cursor = shell::Point{1500, 900};
     // The panel lies under the pointer; it is not a place a tab can go.
-    shell.inner_positions = {{"main", {0, 0}}, {"omni-main", {1400, 800}}, {"win-1", {1000, 500}}};
-    shell.inner_sizes = {{"main", {600, 400}}, {"omni-main", {400, 400}}, {"win-1", {300, 200}}};
-    shell.scale_factors = {{"win-1", 2}};
+    shell.windows.inner_positions = {
+        {"main", {0, 0}}, {"omni-main", {1400, 800}}, {"win-1", {1000, 500}}};
+    shell.windows.inner_sizes = {
+        {"main", {600, 400}}, {"omni-main", {400, 400}}, {"win-1", {300, 200}}};
+    shell.windows.scale_factors = {{"win-1", 2}};
     // win-1 covers (1000, 500) to (1600, 900) physically.
-    auto target = resolve_tab_drop(shell, "main", CursorScreen{1, 1});
+    auto target = resolve_tab_drop(shell.platform, "main", CursorScreen{1, 1});
     ASSERT_TRUE(target);
     EXPECT_EQ(to_json_text(*target), R"({"targetLabel":"win-1","isTabStrip":false})");
 
-    shell.cursor = std::nullopt;
-    target = resolve_tab_drop(shell, "main", std::nullopt);
+    shell.windows.cursor = std::nullopt;
+    target = resolve_tab_drop(shell.platform, "main", std::nullopt);
     ASSERT_TRUE(target);
     EXPECT_EQ(*target, nullptr);
 
     // Without a live pointer the chrome's, in the source's scale (1 for a missing source).
-    target = resolve_tab_drop(shell, "win-7", CursorScreen{10, 10});
+    target = resolve_tab_drop(shell.platform, "win-7", CursorScreen{10, 10});
     ASSERT_TRUE(target);
     EXPECT_EQ(to_json_text(*target), R"({"targetLabel":"main","isTabStrip":true})");
 }
 
 TEST(ReattachTab, AsksTheTargetsChromeToAdoptThePage) {
     FakeShell shell;
-    shell.windows = {"main", "win-2"};
-    ASSERT_TRUE(reattach_tab(shell, "win-2", "https://a.test/", "A"));
-    ASSERT_TRUE(reattach_tab(shell, "main", "", std::nullopt));
-    const auto emitted = shell.emitted();
+    shell.windows.labels = {"main", "win-2"};
+    ASSERT_TRUE(reattach_tab(shell.platform, "win-2", "https://a.test/", "A"));
+    ASSERT_TRUE(reattach_tab(shell.platform, "main", "", std::nullopt));
+    const auto emitted = shell.events.emitted();
     ASSERT_EQ(emitted.size(), 2u);
     EXPECT_EQ(emitted[0].target, "win-2");
     EXPECT_EQ(emitted[0].event, "tab://adopt");
@@ -153,10 +155,10 @@ TEST(ReattachTab, AsksTheTargetsChromeToAdoptThePage) {
     EXPECT_EQ(emitted[1].target, "main");
     EXPECT_EQ(to_json_text(emitted[1].payload), R"({"url":""})");
 
-    auto missing = reattach_tab(shell, "win-9", "https://a.test/", std::nullopt);
+    auto missing = reattach_tab(shell.platform, "win-9", "https://a.test/", std::nullopt);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "re-attach target window win-9 missing");
-    EXPECT_EQ(shell.emitted().size(), 2u);
+    EXPECT_EQ(shell.events.emitted().size(), 2u);
 }
 
 }  // namespace

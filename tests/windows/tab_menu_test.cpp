@@ -18,8 +18,8 @@ TEST(TabMenu, TurnsTheChromesEntriesIntoNativeItemsWithPrefixedIds) {
         {"same", "Checked", false, true},
         {"same", "Plain", false, false},
     };
-    ASSERT_TRUE(popup_tab_menu(shell, "main", items));
-    const auto popups = shell.popups();
+    ASSERT_TRUE(popup_tab_menu(shell.platform, "main", items));
+    const auto popups = shell.windows.popups();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].window, "main");
     const auto& native = popups[0].items;
@@ -37,21 +37,22 @@ TEST(TabMenu, TurnsTheChromesEntriesIntoNativeItemsWithPrefixedIds) {
     EXPECT_EQ(native[3].kind, Kind::Item);
     EXPECT_EQ(native[3].id, "tabctx:same");
 
-    ASSERT_TRUE(popup_tab_menu(shell, "main", {}));
-    EXPECT_TRUE(shell.popups().back().items.empty());
+    ASSERT_TRUE(popup_tab_menu(shell.platform, "main", {}));
+    EXPECT_TRUE(shell.windows.popups().back().items.empty());
 }
 
 TEST(TabMenu, FailsForAMissingWindowOrAMenuThatCannotBeShown) {
     FakeShell shell;
-    auto missing = popup_tab_menu(shell, "win-4", {{"a", "A"}});
+    auto missing = popup_tab_menu(shell.platform, "win-4", {{"a", "A"}});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "window win-4 missing");
 
-    shell.refuse_popups = "the menu could not take the pointer";
-    auto refused = popup_tab_menu(shell, "main", {{"a", "A"}});
+    shell.windows.refuse_popups = "the menu could not take the pointer";
+    auto refused = popup_tab_menu(shell.platform, "main", {{"a", "A"}});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "the menu could not take the pointer");
-    EXPECT_TRUE(shell.popups().empty());
+    // The menu was asked for once, over the caller's window, and not tried again.
+    EXPECT_EQ(shell.windows.operations(), std::vector<std::string>{"refused popup main"});
 }
 
 }  // namespace

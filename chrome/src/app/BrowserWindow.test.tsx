@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { NativeBridge, ShellEvent } from '../shell/bridge';
 import { Root } from './Root';
+import { seams } from './seams';
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
@@ -19,12 +20,15 @@ class NoopResizeObserver {
 
 interface FakeShell {
   calls: [string, unknown][];
+  /** Every event name listened to, once per registration. */
+  listened: string[];
   emit: (event: string, payload: unknown) => void;
 }
 
 function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
   const calls: [string, unknown][] = [];
+  const listened: string[] = [];
   const bridge: NativeBridge = {
     label: 'win-2',
     invoke: async (name, args) => {
@@ -39,6 +43,7 @@ function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
       return null;
     },
     listen: (name, callback) => {
+      listened.push(name);
       const set = listeners.get(name) ?? new Set();
       listeners.set(name, set);
       set.add(callback);
@@ -48,6 +53,7 @@ function installShell({ windowCloses }: { windowCloses: boolean }): FakeShell {
   window.__VESSARO_SHELL__ = bridge;
   return {
     calls,
+    listened,
     emit: (event, payload) => listeners.get(event)?.forEach((callback) => callback({ event, payload })),
   };
 }
@@ -134,11 +140,15 @@ describe('browser window', () => {
     await act(async () => {});
     const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
     await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
+    expect(shell.calls.filter(([name]) => name === 'show_tab').at(-1)?.[1]).toMatchObject({ id: '', ids: [expect.any(String), id] });
     shell.calls.length = 0;
+    const shown = [];
     for (let i = 0; i < 2; i += 1) {
       await click(tabs()[1]);
       await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      shown.push(toolbarShown());
     }
+    expect(shown).toEqual([false, true]);
     const placing = shell.calls.filter(([name]) => name === 'set_content_bounds' || name === 'show_tab');
     expect(placing.map(([, args]) => (args as { id?: string; activeId?: string }).activeId ?? (args as { id: string }).id)).not.toContain(id);
   });
@@ -181,5 +191,52 @@ describe('browser window', () => {
     });
     expect(tabs().map((tab) => tab.textContent)).toEqual(['New Tab', 'b.example']);
     expect(tabs().map((tab) => tab.getAttribute('aria-selected'))).toEqual(['true', 'false']);
+  });
+
+  it('registers its shell listeners once, however often it renders', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    const registered = [...shell.listened];
+    expect(registered).toContain('tab://lifecycle');
+    await act(async () => {
+      shell.emit('tab://open-new', 'https://a.example/');
+      shell.emit('vessaro://identity', { signedIn: true, mood: 'space', mode: 'dark' });
+    });
+    await click(tabs()[1]);
+    await click(tabs()[0]);
+    expect(tabs()).toHaveLength(2);
+    expect(shell.listened).toEqual(registered);
+  });
+
+  it('calls the seams with the tab the flow is at', async () => {
+    const shell = installShell({ windowCloses: true });
+    const heard: unknown[][] = [];
+    const removers = [
+      seams.openFindBar.register((tabId) => heard.push(['find', tabId])),
+      seams.provisionLoadedTab.register((tabId) => heard.push(['provision', tabId])),
+      seams.saveSessionBeforeWindowCloses.register((state, incognito) =>
+        heard.push(['save', state.tabs.map((tab) => tab.id), incognito]),
+      ),
+    ];
+    try {
+      await render();
+      await act(async () => shell.emit('menu://action', 'find'));
+      await act(async () => shell.emit('tab://open-new', 'https://a.example/'));
+      const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+      await act(async () => {
+        shell.emit('menu://action', 'find');
+        shell.emit('tab://lifecycle', { tabId: id, phase: 'loading', url: 'https://a.example/' });
+        shell.emit('tab://lifecycle', { tabId: id, phase: 'ready' });
+      });
+      await click(container.querySelectorAll('.tab-close')[0]);
+      await click(container.querySelectorAll('.tab-close')[0]);
+      expect(heard).toEqual([
+        ['find', id],
+        ['provision', id],
+        ['save', [id], false],
+      ]);
+    } finally {
+      removers.forEach((remove) => remove());
+    }
   });
 });

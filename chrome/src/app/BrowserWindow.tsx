@@ -2,13 +2,13 @@ import { useRef } from 'react';
 
 import { ContentArea } from '../features/content/ContentArea';
 import { useContentBounds } from '../features/content/useContentBounds';
-import { ChromeBar } from '../features/window/ChromeBar';
-import { useShellEvents } from '../features/window/useShellEvents';
-import { useShortcuts } from '../features/window/useShortcuts';
-import { useTabSync } from '../features/window/useTabSync';
-import { useWindowController } from '../features/window/useWindowController';
-import { useWindowStart } from '../features/window/useWindowStart';
-import { WindowContext } from '../features/window/WindowContext';
+import { ChromeBar } from './ChromeBar';
+import { useShellEvents } from './useShellEvents';
+import { useShortcuts } from './useShortcuts';
+import { useTabSync } from './useTabSync';
+import { useWindowController } from './useWindowController';
+import { useWindowStart } from './useWindowStart';
+import { WindowContext } from './WindowContext';
 
 /** The chrome of a browser window. */
 export function BrowserWindow() {

@@ -9,7 +9,7 @@ import './overlay.css';
 
 type OverlayMode = Exclude<PageMode, { kind: 'browser-window' }>;
 
-const RENDER_EVENT: Record<OverlayMode['kind'], string | null> = {
+const RENDER_EVENT: Record<OverlayMode['kind'], 'omnibox://render' | 'menu://render' | null> = {
   'omnibox-overlay': 'omnibox://render',
   'menu-overlay': 'menu://render',
   'tool-overlay': null,
@@ -31,7 +31,7 @@ export function OverlayPlaceholder({ mode }: { mode: OverlayMode }) {
 
   useEffect(() => {
     const event = RENDER_EVENT[mode.kind];
-    return event ? listen<unknown>(event, (payload) => setContent(() => payload)) : undefined;
+    return event ? listen(event, (payload) => setContent(() => payload)) : undefined;
   }, [mode.kind]);
 
   return (

@@ -1,5 +1,5 @@
-// Records that cross the bridge, as the native side declares them (records.generated.ts, written
-// by `make typings`), and the chrome's own geometry.
+// Records that cross the bridge, as the native side declares them, and the chrome's own
+// geometry record.
 
-export type * from './records.generated';
+export * from './records.generated';
 export type { ContentBounds } from './geometry';

@@ -5,6 +5,7 @@
 
 import { nativeBridge } from './bridge';
 import type { Commands } from './commands';
+import type { GeneratedEvents, GeneratedServices } from './messages.generated';
 import type { PendingCommands } from './pendingCommands';
 
 export type { ShellEvent } from './bridge';
@@ -80,18 +81,54 @@ export async function invokeLogged<C extends CommandName>(
   }
 }
 
-/** Listens to a shell event; returns the function that stops listening. */
-export function listen<T>(event: string, callback: (payload: T) => void): () => void {
+/** Every event the shell sends to chrome web views, with its payload as the tables declare it. */
+export type ShellEvents = GeneratedEvents;
+export type ShellEventName = keyof ShellEvents;
+
+/**
+ * Listens to a shell event; returns the function that stops listening. The payload's type is
+ * what the native tables declare, not a check: payloads that pages influence still go through
+ * the readers that validate them.
+ */
+export function listen<E extends ShellEventName>(event: E, callback: (payload: ShellEvents[E]) => void): () => void {
+  return listenToBridge(event, (payload) => callback(payload as ShellEvents[E]));
+}
+
+/**
+ * Listens to an event a tool panel sends to its window through `tool_emit`: a name the panel
+ * chooses, outside the shell's tables, with whatever payload the panel gave. Declared events
+ * are listened to with `listen`.
+ */
+export function listenToolEvent<N extends string>(
+  event: N & (N extends ShellEventName ? never : unknown),
+  callback: (payload: unknown) => void,
+): () => void {
+  return listenToBridge(event, callback);
+}
+
+function listenToBridge(event: string, callback: (payload: unknown) => void): () => void {
   const bridge = nativeBridge();
   if (!bridge) {
     return () => {};
   }
-  return bridge.listen(event, (e) => callback(e.payload as T));
+  return bridge.listen(event, (e) => callback(e.payload));
 }
 
-function service(name: string, args?: Record<string, unknown>): Promise<unknown> {
+/** The shell's own services, with their arguments and results. */
+export type ShellServices = GeneratedServices;
+export type ServiceName = keyof ShellServices;
+type ServiceArgs<S extends ServiceName> = ShellServices[S]['args'];
+type ServiceResult<S extends ServiceName> = ShellServices[S]['result'];
+
+function service<S extends ServiceName>(
+  name: S,
+  ...[args]: {} extends ServiceArgs<S> ? [args?: ServiceArgs<S>] : [args: ServiceArgs<S>]
+): Promise<ServiceResult<S>> {
   const bridge = nativeBridge();
-  return bridge ? bridge.shell(name, args) : Promise.reject(new NoShellError());
+  if (!bridge) {
+    return Promise.reject(new NoShellError());
+  }
+  return bridge.shell(name, args as Record<string, unknown> | undefined) as Promise<ServiceResult<S>>;
 }
 
 export const currentWindow = {
@@ -100,16 +137,10 @@ export const currentWindow = {
   minimize: () => service('window.minimize'),
 };
 
-export interface UpdateInfo {
-  version: string;
-  date?: string;
-  body?: string;
-}
-
 export const updater = {
   /** The available update, or null when there is none. */
-  check: () => service('updater.check') as Promise<UpdateInfo | null>,
-  downloadAndInstall: () => service('updater.download_and_install') as Promise<null>,
+  check: () => service('updater.check'),
+  downloadAndInstall: () => service('updater.download_and_install'),
 };
 
 export const processControl = {

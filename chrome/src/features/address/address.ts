@@ -1,6 +1,6 @@
 // Turning typed text into something to open, and deriving what the strip shows for a URL.
 
-import { config } from '../../config';
+import { serviceConfig } from '../../service/config';
 
 export type InputKind = 'url' | 'search';
 
@@ -25,7 +25,7 @@ const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[
 export function searchUrl(query: string): string {
   // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
   const text = query.trim().replace(LONE_SURROGATE, '\uFFFD');
-  return `${config.serviceOrigin}/find?q=${encodeURIComponent(text)}`;
+  return `${serviceConfig.serviceOrigin}/find?q=${encodeURIComponent(text)}`;
 }
 
 function asTyped(text: string): boolean {

@@ -1,8 +1,8 @@
 import type { Ref } from 'react';
 
+import { useWindow } from '../../app/WindowContext';
 import { inShell } from '../../shell/shell';
 import { activeTab } from '../tabs/selectors';
-import { useWindow } from '../window/WindowContext';
 import { EmptyContent } from './EmptyContent';
 import { ErrorPage } from './ErrorPage';
 import { FramedTab } from './FramedTab';

@@ -1,6 +1,6 @@
+import { useWindow } from '../../app/WindowContext';
 import { Icon } from '../../ui/Icon';
 import type { ChromeTab } from '../tabs/types';
-import { useWindow } from '../window/WindowContext';
 
 export function ErrorPage({ tab }: { tab: ChromeTab }) {
   const { actions } = useWindow();

@@ -1,5 +1,5 @@
+import { useWindow } from '../../app/WindowContext';
 import type { ChromeTab } from '../tabs/types';
-import { useWindow } from '../window/WindowContext';
 
 /** Without the shell, a web tab shown in an inline frame. */
 export function FramedTab({ tab, visible }: { tab: ChromeTab; visible: boolean }) {

@@ -3,9 +3,10 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 
+import type { ContentBounds } from '../../shell/records';
 import { inShell, invokeLogged } from '../../shell/shell';
 import { shownWebTab } from '../tabs/selectors';
-import type { WindowController } from '../window/useWindowController';
+import type { ChromeState } from '../tabs/types';
 import { rectOf, tabBounds } from './contentBounds';
 
 const SUGGESTIONS_ID = 'omnibox-suggestions';
@@ -16,8 +17,17 @@ function suggestionsBottom(): number | null {
   return rect && rect.height > 0 ? rect.bottom : null;
 }
 
+/** What the measurement reads of the window, and where it keeps the last measured area. */
+export interface ContentBoundsInputs {
+  state: Pick<ChromeState, 'activeId'>;
+  /** Whether the address row is revealed and the in-page suggestion list is open. */
+  ui: { revealed: boolean; suggestionsOpen: boolean };
+  currentState: () => ChromeState;
+  contentRect: RefObject<ContentBounds>;
+}
+
 export function useContentBounds(
-  { state, ui, currentState, contentRect }: WindowController,
+  { state, ui, currentState, contentRect }: ContentBoundsInputs,
   chromeBar: RefObject<HTMLElement | null>,
   content: RefObject<HTMLElement | null>,
 ): void {

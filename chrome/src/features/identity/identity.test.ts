@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { identityTheme, nextIdentity, readIdentity, type BrowserIdentity } from './identity';
+import type { BrowserIdentity } from '../../shell/records';
+import { identityTheme, nextIdentity, readIdentity } from './identity';
 
 const signedOut: BrowserIdentity = { signedIn: false, name: null, avatarUrl: null, mood: null, mode: null };
 const agenda = [{ title: 'Stand-up', startsAt: '09:00' }];

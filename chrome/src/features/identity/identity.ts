@@ -1,35 +1,9 @@
 // The identity the service's pages hand to the browser ("vessaro://identity"): what the window
 // keeps of it, and the theme it asks for.
 
-import { moodById, type Mood, type ThemeMode } from '../theme/moods';
-
-export interface AgendaItem {
-  title: string;
-  startsAt: string;
-  endsAt?: string;
-  location?: string;
-  allDay?: boolean;
-}
-
-export interface BrowserIdentity {
-  signedIn: boolean;
-  name: string | null;
-  avatarUrl: string | null;
-  mood: string | null;
-  mode: string | null;
-  email?: string;
-  phone?: string;
-  addressLine1?: string;
-  addressLine2?: string;
-  city?: string;
-  region?: string;
-  postalCode?: string;
-  country?: string;
-  organization?: string;
-  /** Absent (not empty) when the page gave none: a signed-in identity then keeps the last one. */
-  agenda?: AgendaItem[];
-  sessionToken?: string;
-}
+import type { AgendaItem, BrowserIdentity } from '../../shell/records';
+import { moodById } from '../theme/moods';
+import type { ThemeRequest } from '../theme/useThemeRequest';
 
 const OPTIONAL_TEXTS = [
   'email',
@@ -112,17 +86,12 @@ export function nextIdentity(previous: BrowserIdentity | null, next: BrowserIden
   return next;
 }
 
-export interface IdentityTheme {
-  mood?: Mood;
-  mode?: ThemeMode;
-}
-
 /** The mood and mode a signed-in identity asks for; unknown names and signed-out identities ask for nothing. */
-export function identityTheme(identity: BrowserIdentity): IdentityTheme {
+export function identityTheme(identity: BrowserIdentity): ThemeRequest {
   if (!identity.signedIn) {
     return {};
   }
-  const theme: IdentityTheme = {};
+  const theme: ThemeRequest = {};
   const mood = identity.mood === null ? undefined : moodById(identity.mood);
   if (mood) {
     theme.mood = mood;

@@ -29,7 +29,8 @@ describe('watchDownloads', () => {
     board = watchDownloads(
       (event, callback) => {
         listened.push(event);
-        emit = callback;
+        // Payloads come from outside: the board must cope with anything.
+        emit = callback as (payload: unknown) => void;
         return () => {};
       },
       (notices) => {

@@ -1,7 +1,8 @@
 // Download notices: one per download id, replaced by each newer event for that id and removed
 // a few seconds after any event that is not "started".
 
-export type DownloadPhase = 'started' | 'saved' | 'unscanned' | 'blocked' | 'error';
+import type { DownloadPayload, DownloadPhase } from '../../shell/records';
+
 export type NoticeTone = 'ok' | 'warn' | 'danger';
 export type NoticeIcon = 'spinner' | 'check' | 'warning' | 'shield';
 
@@ -13,7 +14,9 @@ export interface DownloadNotice {
   reason?: string;
 }
 
-const PHASES: readonly DownloadPhase[] = ['started', 'saved', 'unscanned', 'blocked', 'error'];
+const PHASES: Record<DownloadPhase, true> = { started: true, saved: true, unscanned: true, blocked: true, error: true };
+
+const isPhase = (phase: unknown): phase is DownloadPhase => typeof phase === 'string' && Object.hasOwn(PHASES, phase);
 
 export const DOWNLOAD_EVENT = 'tab://download';
 
@@ -23,10 +26,10 @@ export function readDownloadEvent(payload: unknown): DownloadNotice | null {
     return null;
   }
   const { id, phase, filename, reason } = payload as Record<string, unknown>;
-  if (typeof id !== 'string' || typeof filename !== 'string' || !PHASES.includes(phase as DownloadPhase)) {
+  if (typeof id !== 'string' || typeof filename !== 'string' || !isPhase(phase)) {
     return null;
   }
-  const notice: DownloadNotice = { key: id, phase: phase as DownloadPhase, filename };
+  const notice: DownloadNotice = { key: id, phase, filename };
   return typeof reason === 'string' && reason !== '' ? { ...notice, reason } : notice;
 }
 
@@ -71,7 +74,7 @@ export function describeNotice({ phase, filename, reason }: DownloadNotice): Not
   }
 }
 
-type Listen = (event: string, callback: (payload: unknown) => void) => () => void;
+type Listen = (event: typeof DOWNLOAD_EVENT, callback: (payload: DownloadPayload) => void) => () => void;
 
 export interface DownloadNoticeBoard {
   dismiss: (key: string) => void;

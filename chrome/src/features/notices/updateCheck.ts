@@ -1,10 +1,12 @@
 // The background self-update a browser window starts shortly after it opens: check, download
 // and install in one step, then offer a restart. Failures stay in the console.
 
+import type { UpdateInfo } from '../../shell/records';
+
 export const UPDATE_CHECK_DELAY_MS = 1500;
 
 export interface UpdateService {
-  check: () => Promise<{ version: string } | null>;
+  check: () => Promise<UpdateInfo | null>;
   downloadAndInstall: () => Promise<unknown>;
 }
 

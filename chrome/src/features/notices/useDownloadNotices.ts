@@ -7,7 +7,7 @@ export function useDownloadNotices(): { notices: DownloadNotice[]; dismiss: (key
   const [notices, setNotices] = useState<DownloadNotice[]>([]);
   const board = useRef<DownloadNoticeBoard | null>(null);
   useEffect(() => {
-    const current = watchDownloads((event, callback) => listen<unknown>(event, callback), setNotices);
+    const current = watchDownloads(listen, setNotices);
     board.current = current;
     return () => {
       current.stop();

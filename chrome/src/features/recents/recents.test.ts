@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { pushRecent, RECENTS_LIMIT } from './recents';
+import { pushRecent } from './recents';
 
 describe('pushRecent', () => {
   it.each([
@@ -12,10 +12,10 @@ describe('pushRecent', () => {
   });
 
   it('keeps only the most recent 25', () => {
-    const full = Array.from({ length: RECENTS_LIMIT }, (_, i) => `u${i}`);
+    const full = Array.from({ length: 25 }, (_, i) => `u${i}`);
     const next = pushRecent(full, 'new');
-    expect(next).toHaveLength(RECENTS_LIMIT);
+    expect(next).toHaveLength(25);
     expect(next[0]).toBe('new');
-    expect(next).not.toContain(`u${RECENTS_LIMIT - 1}`);
+    expect(next).not.toContain('u24');
   });
 });

@@ -1,5 +1,5 @@
+import { useWindow } from '../../app/WindowContext';
 import { Icon } from '../../ui/Icon';
-import { useWindow } from '../window/WindowContext';
 
 export function NewTabButton() {
   const { actions } = useWindow();

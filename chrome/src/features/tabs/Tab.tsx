@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
 
+import { useWindow } from '../../app/WindowContext';
 import { inShell } from '../../shell/shell';
 import { Icon } from '../../ui/Icon';
-import { useWindow } from '../window/WindowContext';
 import { closeLabel, tabText, tabTooltip } from './selectors';
 import { TabIcon } from './TabIcon';
 import type { ChromeTab } from './types';

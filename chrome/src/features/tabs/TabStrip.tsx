@@ -1,6 +1,6 @@
 import { useRef } from 'react';
 
-import { useWindow } from '../window/WindowContext';
+import { useWindow } from '../../app/WindowContext';
 import { NewTabButton } from './NewTabButton';
 import { PrivateBadge } from './PrivateBadge';
 import { Tab } from './Tab';

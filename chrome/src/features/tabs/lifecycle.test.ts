@@ -15,7 +15,7 @@ describe('lifecycle events', () => {
     ['loading takes the url', { phase: 'loading', url: 'https://b/' }, { status: 'loading', error: undefined, url: 'https://b/' }],
     ['another phase counts as loading', { phase: 'committed', url: '' }, { status: 'loading', error: undefined }],
   ])('%s', (_case, event, patch) => {
-    expect(lifecyclePatch({ tabId: 't1', ...event })).toEqual(patch);
+    expect(lifecyclePatch(readLifecycle({ tabId: 't1', ...event })!)).toEqual(patch);
   });
 
   it.each([[null], ['t1'], [{ phase: 'ready' }], [{ tabId: 1, phase: 'ready' }]])(

@@ -1,17 +1,19 @@
 // How a "tab://lifecycle" report changes its tab.
 
+import type { LifecyclePayload, LifecyclePhase } from '../../shell/records';
 import type { TabPatch } from './types';
 
-export interface LifecyclePayload {
-  tabId: string;
-  phase: string;
-  url?: string;
-  title?: string;
-  favicon?: string;
-  error?: string;
+const PHASES: Record<LifecyclePhase, true> = { loading: true, ready: true, error: true };
+
+/** A phase this chrome does not know stands for a page still on its way. */
+function readPhase(phase: string): LifecyclePhase {
+  return Object.hasOwn(PHASES, phase) ? (phase as LifecyclePhase) : 'loading';
 }
 
-/** The payload's fields, or null when it lacks a tab id or a phase. */
+/**
+ * The payload's fields, or null when it lacks a tab id or a phase. Members of the wrong type
+ * count as absent and an unknown phase reads as "loading".
+ */
 export function readLifecycle(payload: unknown): LifecyclePayload | null {
   if (typeof payload !== 'object' || payload === null) {
     return null;
@@ -23,7 +25,7 @@ export function readLifecycle(payload: unknown): LifecyclePayload | null {
   const text = (key: string) => (typeof record[key] === 'string' ? (record[key] as string) : undefined);
   return {
     tabId: record.tabId,
-    phase: record.phase,
+    phase: readPhase(record.phase),
     url: text('url'),
     title: text('title'),
     favicon: text('favicon'),
@@ -43,7 +45,7 @@ export function lifecyclePatch(event: LifecyclePayload): TabPatch {
         ...(event.title ? { title: event.title } : {}),
         ...(event.favicon ? { favicon: event.favicon } : {}),
       };
-    default:
+    case 'loading':
       return { status: 'loading', error: undefined, ...(event.url ? { url: event.url } : {}) };
   }
 }

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 
+import { useWindow } from '../../app/WindowContext';
 import { activeTab } from '../tabs/selectors';
-import { useWindow } from '../window/WindowContext';
 
 /** The address row's text field: shows the active tab's address and loads what is typed on Enter. */
 export function AddressField() {

@@ -1,5 +1,5 @@
+import { useWindow } from '../../app/WindowContext';
 import { activeTab } from '../tabs/selectors';
-import { useWindow } from '../window/WindowContext';
 import { AddressField } from './AddressField';
 import { NavButton } from './NavButton';
 import './toolbar.css';

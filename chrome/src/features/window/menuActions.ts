@@ -1,23 +1,9 @@
-// The names the application menu sends with "menu://action".
+// The ids the application menu sends with "menu://action", as the native menu table declares
+// them, and the check that a payload is one of them.
 
-export const MENU_ACTIONS = [
-  'new_tab',
-  'new_incognito_window',
-  'close_tab',
-  'back',
-  'forward',
-  'reload',
-  'hard_reload',
-  'focus_address',
-  'print',
-  'find',
-  'inspect',
-  'next_tab',
-  'prev_tab',
-] as const;
+import { MENU_ACTION_IDS, type MenuActionId } from '../../shell/messages.generated';
 
-export type MenuAction = (typeof MENU_ACTIONS)[number];
-
-export function isMenuAction(name: unknown): name is MenuAction {
-  return typeof name === 'string' && (MENU_ACTIONS as readonly string[]).includes(name);
+/** Whether `name` is an id of the menu table; anything else the event carries is ignored. */
+export function isMenuAction(name: unknown): name is MenuActionId {
+  return typeof name === 'string' && (MENU_ACTION_IDS as readonly string[]).includes(name);
 }

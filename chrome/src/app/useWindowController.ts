@@ -1,0 +1,73 @@
+// The browser window's controller, composed of the features' own state and operations: the
+// tabs, the window's interface state, the recents, the identity and the theme it asks for.
+
+import { useMemo, useRef, type RefObject } from 'react';
+
+import { EMPTY_RECT } from '../features/content/contentBounds';
+import { useIdentity } from '../features/identity/useIdentity';
+import { useRecents } from '../features/recents/useRecents';
+import type { TabActions } from '../features/tabs/tabActions';
+import type { ChromeState } from '../features/tabs/types';
+import { useTabs } from '../features/tabs/useTabs';
+import { useThemeRequest } from '../features/theme/useThemeRequest';
+import { isIncognitoWindow } from '../features/window/tearoff';
+import type { WindowUi } from '../features/window/uiState';
+import { useWindowUi, type WindowUiActions } from '../features/window/useWindowUi';
+import type { BrowserIdentity, ContentBounds } from '../shell/records';
+import { invokeLogged } from '../shell/shell';
+
+export interface WindowActions extends TabActions, Omit<WindowUiActions, 'reloadFrame'> {
+  openIncognitoWindow: () => void;
+  /** Keeps the identity a service page handed over and takes the theme it asks for. */
+  applyIdentity: (identity: BrowserIdentity) => void;
+}
+
+export interface WindowController {
+  state: ChromeState;
+  ui: WindowUi;
+  recents: string[];
+  /** The latest identity from the service's pages; null until one arrives. */
+  identity: BrowserIdentity | null;
+  incognito: boolean;
+  actions: WindowActions;
+  /** The current tab state, also for actions dispatched earlier in the same task. */
+  currentState: () => ChromeState;
+  currentUi: () => WindowUi;
+  /** The last measured content area. */
+  contentRect: RefObject<ContentBounds>;
+}
+
+export function useWindowController(): WindowController {
+  const incognito = isIncognitoWindow();
+  const contentRect = useRef<ContentBounds>(EMPTY_RECT);
+  const { ui, currentUi, uiActions } = useWindowUi();
+  const { recents, remember } = useRecents();
+  const takeTheme = useThemeRequest();
+  const { identity, applyIdentity } = useIdentity(takeTheme);
+  const toolbar = useMemo(
+    () => ({ revealed: () => currentUi().revealed, reveal: uiActions.revealToolbar, hide: uiActions.hideToolbar }),
+    [currentUi, uiActions],
+  );
+  const { state, currentState, tabActions } = useTabs({
+    incognito,
+    contentRect,
+    toolbar,
+    reloadFrame: uiActions.reloadFrame,
+    remember,
+  });
+
+  const actions = useMemo<WindowActions>(
+    () => ({
+      ...tabActions,
+      revealToolbar: uiActions.revealToolbar,
+      hideToolbar: uiActions.hideToolbar,
+      setSuggestionsOpen: uiActions.setSuggestionsOpen,
+      setFindBarOpen: uiActions.setFindBarOpen,
+      openIncognitoWindow: () => void invokeLogged('open_incognito_window', {}),
+      applyIdentity,
+    }),
+    [tabActions, uiActions, applyIdentity],
+  );
+
+  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect };
+}

@@ -1,0 +1,19 @@
+// The window's first tab: the tear-off seed's page, or a start tab.
+
+import { useEffect, useRef } from 'react';
+
+import { isIncognitoWindow, tearoffSeed } from '../features/window/tearoff';
+import type { WindowActions } from './useWindowController';
+
+export function useWindowStart(actions: WindowActions): void {
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) {
+      return;
+    }
+    started.current = true;
+    isIncognitoWindow();
+    const url = tearoffSeed()?.url ?? '';
+    actions.openTab(url === '' ? undefined : url);
+  }, [actions]);
+}

@@ -1,0 +1,203 @@
+// Every operation on the window's tabs: opening, navigating, activating, closing, reloading,
+// the page commands, lifecycle reports and moving tabs to other windows. They read the state
+// as it is when they run, so handlers registered once can hold them.
+
+import type { RefObject } from 'react';
+
+import { seams } from '../../app/seams';
+import type { ContentBounds, LifecyclePayload } from '../../shell/records';
+import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
+import { normalizeInput } from '../address/address';
+import { navigationPatch, startTab, webTab } from './factories';
+import { lifecyclePatch } from './lifecycle';
+import type { TabsAction } from './reducer';
+import { activeTab, activeWebTab, cycleTarget } from './selectors';
+import { createTabTransfer, type TabTransfer } from './tabTransfer';
+import type { ChromeState } from './types';
+
+export interface TabActions extends TabTransfer {
+  /** Opens a start tab without input, else a web tab with the normalised input. */
+  openTab: (input?: string) => void;
+  /** Loads the normalised input in the active tab (or opens a tab when none is active). */
+  navigate: (input: string) => void;
+  activateTab: (id: string) => void;
+  /** A click on a tab: activates it, or toggles the toolbar when it is already active. */
+  clickTab: (id: string) => void;
+  closeTab: (id: string) => void;
+  closeActiveTab: () => void;
+  cycleTabs: (step: 1 | -1) => void;
+  reload: (hard: boolean) => void;
+  back: () => void;
+  forward: () => void;
+  openDevtools: () => void;
+  print: () => void;
+  find: () => void;
+  applyLifecycle: (event: LifecyclePayload) => void;
+}
+
+/** What the tab operations need of the rest of the window. */
+export interface TabActionDeps {
+  dispatch: (action: TabsAction) => void;
+  currentState: () => ChromeState;
+  incognito: boolean;
+  /** The last measured content area, where a new tab's web view goes. */
+  contentRect: RefObject<ContentBounds>;
+  toolbar: {
+    revealed: () => boolean;
+    reveal: () => void;
+    hide: () => void;
+  };
+  /** Loads a tab's inline frame again (only without the shell). */
+  reloadFrame: (id: string) => void;
+  /** Puts an address at the front of the recents. */
+  remember: (url: string) => void;
+}
+
+export function createTabActions({
+  dispatch,
+  currentState,
+  incognito,
+  contentRect,
+  toolbar,
+  reloadFrame,
+  remember,
+}: TabActionDeps): TabActions {
+  const createTab = (id: string, url: string) =>
+    invokeLogged(
+      'create_tab',
+      { chrome: windowLabel(), id, url, bounds: contentRect.current, incognito },
+      'create_tab failed',
+    );
+
+  const openTab = (input?: string) => {
+    const url = input === undefined ? '' : normalizeInput(input);
+    if (url === '') {
+      dispatch({ type: 'open', tab: startTab() });
+      toolbar.reveal();
+      return;
+    }
+    const tab = webTab(url);
+    dispatch({ type: 'open', tab });
+    remember(url);
+    void createTab(tab.id, url);
+  };
+
+  const activateTab = (id: string) => dispatch({ type: 'activate', id });
+
+  const closeTab = (id: string) => {
+    const current = currentState();
+    if (!current.tabs.some((tab) => tab.id === id)) {
+      return;
+    }
+    if (current.tabs.length === 1) {
+      seams.saveSessionBeforeWindowCloses.call(current, incognito);
+      invokeQuiet('close_tab', { id });
+      currentWindow.close().catch(() => dispatch({ type: 'close', id }));
+      return;
+    }
+    dispatch({ type: 'close', id });
+    void invokeLogged('close_tab', { id });
+  };
+
+  const withActiveWebTab = (act: (id: string) => void) => () => {
+    const tab = activeWebTab(currentState());
+    if (tab) {
+      act(tab.id);
+    }
+  };
+
+  const transfer = createTabTransfer({ currentState, removeTab: (id) => dispatch({ type: 'close', id }) });
+
+  return {
+    ...transfer,
+    openTab,
+    activateTab,
+    closeTab,
+
+    navigate: (input) => {
+      const tab = activeTab(currentState());
+      if (!tab) {
+        openTab(input);
+        return;
+      }
+      const url = normalizeInput(input);
+      if (url === '') {
+        return;
+      }
+      dispatch({ type: 'update', id: tab.id, patch: navigationPatch(url) });
+      remember(url);
+      if (tab.kind === 'start') {
+        void createTab(tab.id, url);
+      } else {
+        void invokeLogged('navigate_tab', { id: tab.id, url });
+      }
+    },
+
+    clickTab: (id) => {
+      if (currentState().activeId !== id) {
+        activateTab(id);
+      } else if (toolbar.revealed()) {
+        toolbar.hide();
+        invokeQuiet('hide_omnibox_overlay', { owner: windowLabel() });
+      } else {
+        toolbar.reveal();
+      }
+    },
+
+    closeActiveTab: () => {
+      const id = currentState().activeId;
+      if (id !== null) {
+        closeTab(id);
+      }
+    },
+
+    cycleTabs: (step) => {
+      const id = cycleTarget(currentState(), step);
+      if (id !== null) {
+        activateTab(id);
+      }
+    },
+
+    reload: (hard) => {
+      const tab = activeWebTab(currentState());
+      if (!tab) {
+        return;
+      }
+      const { id } = tab;
+      dispatch({ type: 'update', id, patch: { status: 'loading', error: undefined } });
+      if (!inShell()) {
+        reloadFrame(id);
+      } else if (tab.status === 'error') {
+        // A failed load leaves nothing in the web view to reload (its history holds at most
+        // the page before), so the failed address is loaded again.
+        void invokeLogged('navigate_tab', { id, url: tab.url });
+      } else {
+        void invokeLogged('reload_tab', { id, hard });
+      }
+    },
+
+    back: withActiveWebTab((id) => void invokeLogged('go_back', { id })),
+    forward: withActiveWebTab((id) => void invokeLogged('go_forward', { id })),
+    openDevtools: withActiveWebTab((id) => void invokeLogged('open_devtools', { id })),
+    print: withActiveWebTab((tabId) => {
+      if (inShell()) {
+        invokeQuiet('print_tab', { tabId });
+      } else {
+        window.print();
+      }
+    }),
+    find: withActiveWebTab((tabId) => seams.openFindBar.call(tabId)),
+
+    applyLifecycle: (event) => {
+      if (!currentState().tabs.some((tab) => tab.id === event.tabId)) {
+        return;
+      }
+      dispatch({ type: 'update', id: event.tabId, patch: lifecyclePatch(event) });
+      if (event.phase === 'ready') {
+        seams.provisionLoadedTab.call(event.tabId);
+      } else if (event.phase !== 'error' && event.url) {
+        remember(event.url);
+      }
+    },
+  };
+}

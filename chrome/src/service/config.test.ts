@@ -1,0 +1,84 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+import { resolveShellConfig, type ConfigSources } from './config';
+import { RELEASE_SHELL_CONFIG } from './config.generated';
+
+const staging = { serviceOrigin: 'https://staging.vessaro.test', serviceDomain: 'vessaro.test', trustLoopbackHosts: false };
+const release = { ...RELEASE_SHELL_CONFIG };
+const sources = (fields: Partial<ConfigSources>): ConfigSources => ({
+  line: undefined,
+  inShell: true,
+  devService: undefined,
+  ...fields,
+});
+
+describe('the service configuration', () => {
+  it.each([
+    ["the shell's line", { line: staging }, staging],
+    ["the shell's line over the development service", { line: staging, inShell: false, devService: 'http://localhost:8787' }, staging],
+    [
+      'a line whose origin is the domain itself',
+      { line: { ...staging, serviceOrigin: 'http://vessaro.test:8080' } },
+      { ...staging, serviceOrigin: 'http://vessaro.test:8080' },
+    ],
+    ['release for a line that is not an object', { line: 'https://evil.example' }, release],
+    ['release for a null line', { line: null }, release],
+    ['release for a line without a member', { line: { serviceOrigin: staging.serviceOrigin, serviceDomain: 'vessaro.test' } }, release],
+    ['release for a line with a mistyped member', { line: { ...staging, trustLoopbackHosts: 'yes' } }, release],
+    ['release for an origin with a path', { line: { ...staging, serviceOrigin: 'https://staging.vessaro.test/app' } }, release],
+    ['release for an origin that is not http(s)', { line: { ...staging, serviceOrigin: 'file:///tmp' } }, release],
+    ['release for an origin outside the domain', { line: { ...staging, serviceOrigin: 'https://vessaro.test.evil.example' } }, release],
+    ['release for a domain that is no host name', { line: { ...staging, serviceDomain: 'vessaro.test/' } }, release],
+    ['release for an empty domain', { line: { ...staging, serviceDomain: '' } }, release],
+    [
+      'release for a malformed line even with a development service',
+      { line: {}, inShell: false, devService: 'http://localhost:8787' },
+      release,
+    ],
+    [
+      'the development service without the shell, trusting loopback hosts',
+      { inShell: false, devService: 'http://localhost:8787' },
+      { serviceOrigin: 'http://localhost:8787', serviceDomain: 'localhost', trustLoopbackHosts: true },
+    ],
+    [
+      'the development service named with a trailing slash',
+      { inShell: false, devService: 'http://127.0.0.1:8787/' },
+      { serviceOrigin: 'http://127.0.0.1:8787', serviceDomain: '127.0.0.1', trustLoopbackHosts: true },
+    ],
+    ['release for a development service with a path', { inShell: false, devService: 'http://localhost:8787/api' }, release],
+    ['release for a development service that is no URL', { inShell: false, devService: 'localhost:8787' }, release],
+    ['release for an empty development service', { inShell: false, devService: '' }, release],
+    ['release without a line or a development service', { inShell: false }, release],
+    ['release in the shell without a line', { devService: 'http://localhost:8787' }, release],
+  ] as [string, Partial<ConfigSources>, object][])('%s', (_case, fields, expected) => {
+    expect(resolveShellConfig(sources(fields))).toEqual(expected);
+  });
+
+  it('keeps a copy of the line that cannot be changed', () => {
+    const line = { ...staging };
+    const config = resolveShellConfig(sources({ line }));
+    line.serviceOrigin = 'https://evil.example';
+    expect(config.serviceOrigin).toBe(staging.serviceOrigin);
+    expect(Object.isFrozen(config)).toBe(true);
+  });
+});
+
+describe('the configuration the chrome starts with', () => {
+  afterEach(() => {
+    delete (window as { __VESSARO_SHELL_CONFIG__?: unknown }).__VESSARO_SHELL_CONFIG__;
+    vi.resetModules();
+  });
+
+  it("is the shell's line when the page has one", async () => {
+    Object.defineProperty(window, '__VESSARO_SHELL_CONFIG__', { value: Object.freeze(staging), configurable: true });
+    vi.resetModules();
+    const { serviceConfig } = await import('./config');
+    expect(serviceConfig).toEqual(staging);
+  });
+
+  it('is the release configuration in a test run', async () => {
+    vi.resetModules();
+    const { serviceConfig } = await import('./config');
+    expect(serviceConfig).toEqual(release);
+  });
+});

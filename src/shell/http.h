@@ -1,0 +1,32 @@
+#pragma once
+
+// The platform's HTTP client. Toolkit-free; called from worker threads, several at once.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+
+namespace vessaro::shell {
+
+// What one request may cost.
+struct HttpLimits {
+    size_t max_bytes = 0;
+    // For the whole request, redirects and body included.
+    std::chrono::seconds timeout{0};
+};
+
+class Http {
+public:
+    virtual ~Http() = default;
+    // Fetches a URL's body with GET. Accepts only http and https URLs (redirects included),
+    // refuses bodies over the limit and answers only a successful status with a body.
+    virtual Result<std::string> get(const std::string& url, const HttpLimits& limits) = 0;
+};
+
+// The client over the system's HTTP library.
+std::shared_ptr<Http> make_http();
+
+}  // namespace vessaro::shell

@@ -1,0 +1,118 @@
+#pragma once
+
+// Child web views for web content, by unique label, placed inside a window under its chrome.
+// Toolkit-free; every method may be called from any thread (see shell.h).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "shell/geometry.h"
+
+namespace vessaro::shell {
+
+// A document load: the request went out (Started), the new document replaced the old one
+// (Committed; a load that fails before it never commits), the document finished loading.
+enum class PageLoadPhase { Started, Committed, Finished };
+
+// One find-in-page step: the next match after the selection (or before it, backwards), wrapping
+// around the document.
+struct FindRequest {
+    std::string query;
+    bool backwards = false;
+    bool case_sensitive = false;
+};
+
+// What a tab asks about a download it is about to start and reports when it ends.
+struct DownloadRequest {
+    std::string url;
+    std::string suggested_filename;
+    std::string mime_type;
+};
+
+struct DownloadHandler {
+    // Chooses the destination path; nothing cancels the download.
+    std::function<std::optional<std::filesystem::path>(const DownloadRequest&)> decide_destination;
+    // Called once with the final path and whether the download succeeded.
+    std::function<void(const DownloadRequest&, const std::filesystem::path&, bool succeeded)>
+        finished;
+};
+
+// A web view for web content. It has no bridge to the native side: it talks to the shell only
+// through the page globals its scripts define.
+struct ChildWebViewSpec {
+    std::string label;
+    std::string url;
+    // Top frame only, at document start, in the page's main world.
+    std::vector<std::string> init_scripts;
+    std::string user_agent;
+    bool is_private = false;
+    // Non-private web views with the same identifier share their website data.
+    std::array<uint8_t, 16> data_store_id{};
+    Rect bounds;
+
+    // Navigation of the top frame or a subframe: return false to refuse it.
+    std::function<bool(const std::string& url)> on_navigation;
+    std::function<void(PageLoadPhase, const std::string& url)> on_page_load;
+    // A load that failed (not one that was cancelled or replaced): the engine's error text.
+    std::function<void(const std::string& url, const std::string& error)> on_load_failed;
+    // A page asked to open a window (link target, window.open); the engine opens nothing.
+    std::function<void(const std::string& url)> on_new_window;
+    DownloadHandler on_download;
+};
+
+// What a script evaluated in a web view answered: its result as JSON text (nothing for
+// `undefined`), or the error.
+using ScriptResult = Result<std::optional<std::string>>;
+
+class WebViews {
+public:
+    virtual ~WebViews() = default;
+
+    virtual Result<void> add_child_web_view(const std::string& window_label,
+                                            ChildWebViewSpec spec) = 0;
+    virtual bool has_web_view(const std::string& label) = 0;
+    virtual std::optional<std::string> web_view_url(const std::string& label) = 0;
+    virtual void navigate(const std::string& label, const std::string& url) = 0;
+    virtual void reload(const std::string& label, bool bypass_cache) = 0;
+    virtual void close_web_view(const std::string& label) = 0;
+    virtual void set_web_view_bounds(const std::string& label, Rect bounds) = 0;
+    // Moves a child web view without resizing it.
+    virtual void move_web_view(const std::string& label, Point position) = 0;
+    virtual void open_inspector(const std::string& label) = 0;
+    virtual void evaluate_script(const std::string& label, std::string script) = 0;
+    // The callback receives the answer on the main thread.
+    virtual void evaluate_script(const std::string& label, std::string script,
+                                 std::function<void(ScriptResult)> on_result) = 0;
+    // Runs `body` as an async function and passes the value its promise settles with.
+    virtual void call_async_function(const std::string& label, std::string body,
+                                     std::function<void(ScriptResult)> on_result) = 0;
+    // One step in the web view's history; nothing happens when there is none that way.
+    virtual void go_back(const std::string& label) = 0;
+    virtual void go_forward(const std::string& label) = 0;
+    // The user agent the web view presents from now on (requests and navigator.userAgent).
+    virtual void set_user_agent(const std::string& label, const std::string& user_agent) = 0;
+    // The colour shown behind the page where it paints nothing, as when scrolled past its edge.
+    virtual void set_under_page_color(const std::string& label, Rgb color) = 0;
+    // Lets a child web view's pages put an element into full screen. While one is, the web
+    // view fills its window; bounds and moves asked for meanwhile take effect when it leaves.
+    virtual void allow_element_fullscreen(const std::string& label) = 0;
+    // Starts a find in page; `on_done` gets whether a match was found, on the main thread. It
+    // is not called when no child web view has the label.
+    virtual void find_in_page(const std::string& label, FindRequest request,
+                              std::function<void(bool found)> on_done) = 0;
+    // Prints the page through the system's print dialog; the outcome is not reported.
+    virtual void print_page(const std::string& label) = 0;
+
+    // The text of a compiled-in script of page-scripts/, by file name; empty when there is
+    // none. The text stays valid for the life of the program.
+    virtual std::string_view page_script(std::string_view name) = 0;
+};
+
+}  // namespace vessaro::shell

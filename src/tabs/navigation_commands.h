@@ -1,0 +1,27 @@
+#pragma once
+
+// Commands on one tab's page: navigation, history, reload, inspector, find and print.
+
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "shell/shell.h"
+
+namespace vessaro::tabs {
+
+// Fails with "invalid url: " + url or "no tab " + id. The user agent follows at load start.
+Result<Json> navigate_tab(shell::WebViews& web_views, std::string id, std::string url);
+// These succeed, doing nothing when the tab is gone or there is nothing to do.
+Result<Json> go_back(shell::WebViews& web_views, std::string id);
+Result<Json> go_forward(shell::WebViews& web_views, std::string id);
+// There is one kind of reload: `hard` is accepted and changes nothing.
+Result<Json> reload_tab(shell::WebViews& web_views, std::string id, bool hard);
+Result<Json> open_devtools(shell::WebViews& web_views, std::string id);
+// Replies at once; "tab://find-result" {tabId, found} goes to every listener when the engine
+// has searched.
+Result<Json> find_in_tab(shell::Shell& shell, std::string tab_id, std::string query, bool forward,
+                         bool match_case);
+Result<Json> print_tab(shell::WebViews& web_views, std::string tab_id);
+
+}  // namespace vessaro::tabs

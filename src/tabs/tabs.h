@@ -1,0 +1,40 @@
+#pragma once
+
+// The tabs subsystem's own state, one object created at start-up: which chrome owns each tab,
+// who observes tab page loads, the overscroll colour new tabs get, and the recent connection
+// warm-ups. Handlers that need it take it as their context; it carries the platform too.
+
+#include <optional>
+#include <string>
+
+#include "shell/shell.h"
+#include "tabs/preconnect.h"
+#include "tabs/tab_observer.h"
+#include "tabs/tab_owners.h"
+
+namespace vessaro::tabs {
+
+// The colour last given to set_overscroll_color, which new tabs take.
+class OverscrollColor {
+public:
+    void set(std::string color);
+    std::optional<std::string> get() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<std::string> m_color;
+};
+
+struct Tabs {
+    explicit Tabs(shell::Shell platform) : shell(platform) {}
+    Tabs(const Tabs&) = delete;
+    Tabs& operator=(const Tabs&) = delete;
+
+    shell::Shell shell;
+    TabOwners owners;
+    TabObservers observers;
+    OverscrollColor overscroll;
+    RecentWarmups warmups;
+};
+
+}  // namespace vessaro::tabs

@@ -1,0 +1,48 @@
+#pragma once
+
+// HTTP answered from a table the test fills: URL → body or error text. Every request is
+// recorded with its limits.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/http.h"
+
+namespace vessaro::test {
+
+class FakeHttp final : public shell::Http {
+public:
+    struct Request {
+        std::string url;
+        shell::HttpLimits limits;
+    };
+
+    void answer(const std::string& url, Result<std::string> answer) {
+        std::lock_guard lock(m_mutex);
+        m_answers.insert_or_assign(url, std::move(answer));
+    }
+    std::vector<Request> requests() const {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+    // An unknown URL fails like a refused connection.
+    Result<std::string> get(const std::string& url, const shell::HttpLimits& limits) override {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({url, limits});
+        auto found = m_answers.find(url);
+        if (found == m_answers.end()) {
+            return Error{"connection refused"};
+        }
+        return found->second;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, Result<std::string>> m_answers;
+    std::vector<Request> m_requests;
+};
+
+}  // namespace vessaro::test
