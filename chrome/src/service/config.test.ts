@@ -28,6 +28,17 @@ describe('the service configuration', () => {
     ['release for an origin with a path', { line: { ...staging, serviceOrigin: 'https://staging.vessaro.test/app' } }, release],
     ['release for an origin that is not http(s)', { line: { ...staging, serviceOrigin: 'file:///tmp' } }, release],
     ['release for an origin outside the domain', { line: { ...staging, serviceOrigin: 'https://vessaro.test.evil.example' } }, release],
+    [
+      'a loopback origin when the line trusts loopback hosts (the development service)',
+      { line: { ...staging, serviceOrigin: 'http://127.0.0.1:8787', trustLoopbackHosts: true } },
+      { ...staging, serviceOrigin: 'http://127.0.0.1:8787', trustLoopbackHosts: true },
+    ],
+    ['release for a loopback origin the line does not trust', { line: { ...staging, serviceOrigin: 'http://127.0.0.1:8787' } }, release],
+    [
+      'release for another loopback address even when loopback hosts are trusted',
+      { line: { ...staging, serviceOrigin: 'http://127.0.0.2:8787', trustLoopbackHosts: true } },
+      release,
+    ],
     ['release for a domain that is no host name', { line: { ...staging, serviceDomain: 'vessaro.test/' } }, release],
     ['release for an empty domain', { line: { ...staging, serviceDomain: '' } }, release],
     [

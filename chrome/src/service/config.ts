@@ -49,6 +49,11 @@ function isServiceHost(host: string, domain: string): boolean {
   return host === domain || host.endsWith(`.${domain}`);
 }
 
+/** The loopback host names the shell trusts when its development setting admits them. */
+function isTrustedLoopbackHost(host: string): boolean {
+  return host === 'localhost' || host === '127.0.0.1';
+}
+
 /** The shell's configuration when every member is there, of its type and consistent; else null. */
 export function readShellConfig(line: unknown): ShellConfig | null {
   if (typeof line !== 'object' || line === null) {
@@ -59,7 +64,10 @@ export function readShellConfig(line: unknown): ShellConfig | null {
     return null;
   }
   const origin = exactOrigin(serviceOrigin);
-  if (!origin || !HOST_NAME.test(serviceDomain) || !isServiceHost(origin.hostname, serviceDomain)) {
+  const originTrusted =
+    origin !== null &&
+    (isServiceHost(origin.hostname, serviceDomain) || (trustLoopbackHosts && isTrustedLoopbackHost(origin.hostname)));
+  if (!origin || !HOST_NAME.test(serviceDomain) || !originTrusted) {
     return null;
   }
   return Object.freeze({ serviceOrigin, serviceDomain, trustLoopbackHosts });
