@@ -20,6 +20,7 @@
 
 #include "app/run.h"
 #include "base/config.h"
+#include "protocol/events.h"
 #include "shell/application.h"
 #include "shell/asset_scheme.h"
 #include "support/launcher.h"
@@ -56,7 +57,8 @@ gboolean on_load_changed(GSignalInvocationHint*, guint count, const GValue* valu
 void run_command(const std::string& line) {
     constexpr std::string_view kOpen = "open ";
     if (line.starts_with(kOpen) && g_shell) {
-        g_shell->events.emit_to(kMainWindow, "tab://open-new", Json(line.substr(kOpen.size())));
+        protocol::emit_to(g_shell->events, kMainWindow, protocol::events::kTabOpenNew,
+                          Json(line.substr(kOpen.size())));
     }
 }
 

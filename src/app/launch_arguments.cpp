@@ -5,6 +5,7 @@
 
 #include "base/labels.h"
 #include "base/url.h"
+#include "protocol/events.h"
 #include "windows/window_seed.h"
 
 namespace vessaro::app {
@@ -61,7 +62,7 @@ void open_launch_arguments(shell::Shell& shell, const shell::RunEvent::Arguments
     bool opened = false;
     for (const auto& argument : arguments.args) {
         if (auto address = address_from_argument(argument, arguments.cwd)) {
-            shell.events.emit_to(target, "tab://open-new", *address);
+            protocol::emit_to(shell.events, target, protocol::events::kTabOpenNew, *address);
             opened = true;
         }
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "protocol/events.h"
 #include "protocol/menu_actions.h"
 #include "windows/tab_menu.h"
 
@@ -57,8 +58,8 @@ void on_menu_action(shell::Shell& shell, const std::string& id) {
     const std::string target = shell.windows.focused_window().value_or("main");
     // Entries of the tab context menu carry the chrome's own id after the prefix.
     if (id.starts_with(windows::kTabMenuIdPrefix)) {
-        shell.events.emit_to(target, "menu://tab-action",
-                             id.substr(windows::kTabMenuIdPrefix.size()));
+        protocol::emit_to(shell.events, target, protocol::events::kMenuTabAction,
+                          id.substr(windows::kTabMenuIdPrefix.size()));
         return;
     }
     if (!ids::is_menu_action_id(id)) {
@@ -70,7 +71,7 @@ void on_menu_action(shell::Shell& shell, const std::string& id) {
         kChromeFocusActions.end()) {
         shell.windows.focus_chrome(target);
     }
-    shell.events.emit_to(target, "menu://action", id);
+    protocol::emit_to(shell.events, target, protocol::events::kMenuAction, id);
 }
 
 }  // namespace vessaro::app

@@ -5,6 +5,7 @@
 #include "base/labels.h"
 #include "base/text.h"
 #include "page/page_info_scripts.h"
+#include "protocol/events.h"
 #include "tabs/tab_id.h"
 
 namespace vessaro::page {
@@ -33,8 +34,8 @@ void watch(PageObservation& page, const std::string& id, uint64_t generation,
                 if (parse_click_count(**answer) != 0) {
                     Json payload = Json::object();
                     payload["tabId"] = id;
-                    page.tabs.owners.emit_to_owner(page.shell.events, id, "tab://page-click",
-                                                   std::move(payload));
+                    page.tabs.owners.emit_to_owner(
+                        page.shell.events, id, protocol::events::kTabPageClick, std::move(payload));
                 }
             });
     }

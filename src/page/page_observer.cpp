@@ -5,6 +5,7 @@
 #include "page/page_info_scripts.h"
 #include "page/page_report.h"
 #include "page/sign_in_requests.h"
+#include "protocol/events.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_id.h"
 #include "tabs/user_agent.h"
@@ -107,7 +108,8 @@ public:
     }
 
     void load_started(const std::shared_ptr<tabs::TabState>& tab, const std::string& url) override {
-        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(), "tab://lifecycle",
+        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(),
+                                         protocol::events::kTabLifecycle,
                                          loading_payload(tab->id(), url));
         tabs::set_tab_user_agent(m_page.shell.web_views, tab->id(), tabs::ua_for_url(url));
         tab->icon_declared = false;
@@ -157,7 +159,8 @@ public:
         // follows is not reported as "ready" over the error.
         tab->navigation_failed = true;
         ++tab->generation;
-        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(), "tab://lifecycle",
+        m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(),
+                                         protocol::events::kTabLifecycle,
                                          error_payload(tab->id(), url, error));
     }
 
@@ -176,14 +179,15 @@ bool ready_step(PageObservation& page, tabs::TabState& tab, const std::optional<
     if (!tab.replace_ready_key(ready_key(title, favicon))) {
         return false;
     }
-    page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), "tab://lifecycle",
+    page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), protocol::events::kTabLifecycle,
                                    ready_payload(tab.id(), title, favicon));
     return true;
 }
 
 void identity_step(PageObservation& page, tabs::TabState& tab, const Json& identity) {
     if (tab.replace_identity(to_json_text(identity))) {
-        page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), "vessaro://identity", identity);
+        page.tabs.owners.emit_to_owner(page.shell.events, tab.id(), protocol::events::kIdentity,
+                                       identity);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/labels.h"
 #include "base/url.h"
+#include "protocol/events.h"
 #include "tabs/tab_id.h"
 
 namespace vessaro::tabs {
@@ -49,13 +50,13 @@ Result<Json> find_in_tab(shell::Shell& shell, std::string tab_id, std::string qu
     request.backwards = !forward;
     request.case_sensitive = match_case;
     shell::Events* events = &shell.events;
-    shell.web_views.find_in_page(labels::tab_label(tab_id), std::move(request),
-                                 [events, tab_id](bool found) {
-                                     Json payload = Json::object();
-                                     payload["tabId"] = tab_id;
-                                     payload["found"] = found;
-                                     events->emit_all("tab://find-result", std::move(payload));
-                                 });
+    shell.web_views.find_in_page(
+        labels::tab_label(tab_id), std::move(request), [events, tab_id](bool found) {
+            Json payload = Json::object();
+            payload["tabId"] = tab_id;
+            payload["found"] = found;
+            protocol::emit_all(*events, protocol::events::kTabFindResult, std::move(payload));
+        });
     return Json(nullptr);
 }
 

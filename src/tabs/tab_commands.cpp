@@ -5,6 +5,7 @@
 
 #include "base/labels.h"
 #include "base/url.h"
+#include "protocol/events.h"
 #include "tabs/open_external.h"
 #include "tabs/tab_id.h"
 #include "tabs/tab_scripts.h"
@@ -70,7 +71,7 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
     };
     // The engine opens nothing itself; the chrome that created the tab opens a new tab.
     spec.on_new_window = [owner, chrome](const std::string& target) {
-        owner->shell.events.emit_to(chrome, "tab://open-new", Json(target));
+        protocol::emit_to(owner->shell.events, chrome, protocol::events::kTabOpenNew, Json(target));
     };
     return spec;
 }

@@ -19,8 +19,8 @@ std::string TabOwners::owner_chrome(const std::string& tab_id) const {
 }
 
 void TabOwners::emit_to_owner(shell::Events& events, const std::string& tab_id,
-                              std::string_view event, Json payload) const {
-    events.emit_to(owner_chrome(tab_id), event, std::move(payload));
+                              const protocol::EventSpec& event, Json payload) const {
+    protocol::emit_to(events, owner_chrome(tab_id), event, std::move(payload));
 }
 
 }  // namespace vessaro::tabs

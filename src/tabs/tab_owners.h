@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "protocol/events.h"
 #include "shell/events.h"
 
 namespace vessaro::tabs {
@@ -25,8 +26,8 @@ public:
 
     // Sends an event to the tab's owner chrome. Delivery failures are ignored, as for every
     // event.
-    void emit_to_owner(shell::Events& events, const std::string& tab_id, std::string_view event,
-                       Json payload) const;
+    void emit_to_owner(shell::Events& events, const std::string& tab_id,
+                       const protocol::EventSpec& event, Json payload) const;
 
 private:
     mutable std::mutex m_mutex;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/labels.h"
+#include "protocol/events.h"
 
 namespace vessaro::windows {
 
@@ -170,12 +171,12 @@ Result<Json> hide_omnibox_overlay(shell::Shell& shell, std::string owner) {
 
 // The render and pick events go to every chrome page; `owner` takes no part in addressing.
 Result<Json> omnibox_render(shell::Shell& shell, std::string, Json payload) {
-    shell.events.emit_all("omnibox://render", std::move(payload));
+    protocol::emit_all(shell.events, protocol::events::kOmniboxRender, std::move(payload));
     return Json(nullptr);
 }
 
 Result<Json> omnibox_pick(shell::Shell& shell, std::string, uint32_t index) {
-    shell.events.emit_all("omnibox://pick", pick_payload(index));
+    protocol::emit_all(shell.events, protocol::events::kOmniboxPick, pick_payload(index));
     return Json(nullptr);
 }
 
@@ -190,12 +191,12 @@ Result<Json> hide_menu_overlay(shell::Shell& shell, std::string owner) {
 }
 
 Result<Json> menu_render(shell::Shell& shell, std::string, Json payload) {
-    shell.events.emit_all("menu://render", std::move(payload));
+    protocol::emit_all(shell.events, protocol::events::kMenuRender, std::move(payload));
     return Json(nullptr);
 }
 
 Result<Json> menu_pick(shell::Shell& shell, std::string, uint32_t index) {
-    shell.events.emit_all("menu://pick", pick_payload(index));
+    protocol::emit_all(shell.events, protocol::events::kMenuPick, pick_payload(index));
     return Json(nullptr);
 }
 
@@ -232,12 +233,13 @@ Result<Json> hide_tool_overlay(shell::Shell& shell, std::string tool, std::strin
         shell.windows.close_window(label);
     }
     // Told even when there was no panel, so the owner's chrome can always reset its state.
-    shell.events.emit_to(owner, "tool://closed", closed_payload(tool));
+    protocol::emit_to(shell.events, owner, protocol::events::kToolClosed, closed_payload(tool));
     return Json(nullptr);
 }
 
 Result<Json> tool_emit(shell::Shell& shell, std::string owner, std::string event, Json payload) {
-    shell.events.emit_to(owner, event, std::move(payload));
+    // A tool panel names its own events; they are not declared with the others.
+    protocol::emit_dynamic_to(shell.events, owner, event, std::move(payload));
     return Json(nullptr);
 }
 
@@ -264,7 +266,8 @@ void tool_panel_focus_changed(WindowManager& windows, const std::string& label, 
     }
     windows.shell.windows.close_window(label);
     if (auto name = labels::split_tool_panel_label(label)) {
-        windows.shell.events.emit_to(name->owner, "tool://closed", closed_payload(name->tool));
+        protocol::emit_to(windows.shell.events, name->owner, protocol::events::kToolClosed,
+                          closed_payload(name->tool));
     }
 }
 

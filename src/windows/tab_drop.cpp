@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/labels.h"
+#include "protocol/events.h"
 
 namespace vessaro::windows {
 
@@ -136,7 +137,7 @@ Result<Json> reattach_tab(shell::Shell& shell, std::string target_label, std::st
     if (title) {
         seed["title"] = *title;
     }
-    shell.events.emit_to(target_label, "tab://adopt", std::move(seed));
+    protocol::emit_to(shell.events, target_label, protocol::events::kTabAdopt, std::move(seed));
     return Json(nullptr);
 }
 
