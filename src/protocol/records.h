@@ -120,8 +120,9 @@ inline constexpr RecordSpec kAppInfo{"AppInfo", "The application's display name,
 
 inline constexpr FieldSpec kUpdateInfoFields[] = {
     field("version", text),
-    optional_field("date", text),
-    optional_field("body", text),
+    // Null when the manifest gives none.
+    field("date", text_or_null),
+    field("body", text_or_null),
 };
 inline constexpr RecordSpec kUpdateInfo{"UpdateInfo", "An available update, as `updater.check` reports it.", kUpdateInfoFields};
 

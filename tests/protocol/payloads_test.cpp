@@ -14,6 +14,8 @@
 #include "protocol/records.h"
 #include "support/fake_shell.h"
 #include "tabs/navigation_commands.h"
+#include "updater/manifest.h"
+#include "updater/version.h"
 #include "windows/browser_windows.h"
 #include "windows/panels.h"
 #include "windows/tab_drop.h"
@@ -105,6 +107,13 @@ std::vector<Built> built_by_the_native_side() {
         {"drop target", windows::to_json(windows::TabDropTarget{"win-2", true}),
          result::record_or_null(records::kTabDropTarget)},
         {"other windows", others ? *others : Json(), result::list_of(records::kWindowInfo)},
+        {"update",
+         updater::Update{*updater::parse_version("1.2.3"), "Notes", "2026-12-01", {}}.to_json(),
+         result::record_or_null(records::kUpdateInfo)},
+        {"update without notes or date",
+         updater::Update{*updater::parse_version("1.2.3"), std::nullopt, std::nullopt, {}}
+             .to_json(),
+         result::record_or_null(records::kUpdateInfo)},
     };
 }
 

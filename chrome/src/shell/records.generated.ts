@@ -104,8 +104,8 @@ export interface AppInfo {
 /** An available update, as `updater.check` reports it. */
 export interface UpdateInfo {
   version: string;
-  date?: string;
-  body?: string;
+  date: string | null;
+  body: string | null;
 }
 
 /** Where a download stands. */

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+import type { UpdateInfo } from '../../shell/records';
 import { scheduleUpdateCheck, updateNoticeText } from './updateCheck';
 
 describe('scheduleUpdateCheck', () => {
@@ -9,12 +10,12 @@ describe('scheduleUpdateCheck', () => {
     vi.restoreAllMocks();
   });
 
-  function service(check: () => Promise<{ version: string } | null>, install = () => Promise.resolve(null)) {
+  function service(check: () => Promise<UpdateInfo | null>, install = () => Promise.resolve(null)) {
     return { check: vi.fn(check), downloadAndInstall: vi.fn(install) };
   }
 
   it('checks 1.5 s after start and offers the installed version', async () => {
-    const updater = service(() => Promise.resolve({ version: '1.4.0' }));
+    const updater = service(() => Promise.resolve({ version: '1.4.0', date: null, body: null }));
     const installed = vi.fn();
     scheduleUpdateCheck(updater, installed);
     await vi.advanceTimersByTimeAsync(1499);
@@ -35,7 +36,7 @@ describe('scheduleUpdateCheck', () => {
 
   it.each([
     ['the check fails', () => Promise.reject('offline'), () => Promise.resolve(null)],
-    ['the install fails', () => Promise.resolve({ version: '2' }), () => Promise.reject('bad signature')],
+    ['the install fails', () => Promise.resolve({ version: '2', date: null, body: null }), () => Promise.reject('bad signature')],
   ])('logs and shows nothing when %s', async (_case, check, install) => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
     const installed = vi.fn();
@@ -46,7 +47,7 @@ describe('scheduleUpdateCheck', () => {
   });
 
   it('never checks when cancelled before the delay', async () => {
-    const updater = service(() => Promise.resolve({ version: '1' }));
+    const updater = service(() => Promise.resolve({ version: '1', date: null, body: null }));
     scheduleUpdateCheck(updater, vi.fn())();
     await vi.advanceTimersByTimeAsync(5000);
     expect(updater.check).not.toHaveBeenCalled();
