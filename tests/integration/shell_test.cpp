@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/browser_harness.h"
+#include "support/loopback_server.h"
 
 namespace vessaro::test {
 namespace {

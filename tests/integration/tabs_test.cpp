@@ -15,6 +15,7 @@
 
 #include "base/config.h"
 #include "support/browser_harness.h"
+#include "support/loopback_server.h"
 #include "tabs/host_rules.h"
 #include "tabs/page_script_text.h"
 #include "tabs/user_agent.h"

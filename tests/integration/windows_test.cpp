@@ -22,6 +22,7 @@
 #include "shell/main_thread.h"
 #include "support/browser_harness.h"
 #include "support/desktop_input.h"
+#include "support/loopback_server.h"
 #include "windows/window_labels.h"
 
 namespace vessaro::test {

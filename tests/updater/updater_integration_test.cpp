@@ -15,14 +15,14 @@
 #include "base/app_info.h"
 #include "base/file_util.h"
 #include "support/browser_harness.h"
-#include "temp_dir.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "test_signer.h"
 #include "updater/soup_fetcher.h"
 
 namespace vessaro::test {
 namespace {
 
-using updater::test::TempDir;
 using updater::test::TestSigner;
 
 constexpr const char* kArtifact =

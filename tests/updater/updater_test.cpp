@@ -14,13 +14,13 @@
 
 #include "base/app_info.h"
 #include "base/file_util.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_signer.h"
 
 namespace vessaro::updater {
 namespace {
 
-using test::TempDir;
+using vessaro::test::TempDir;
 using test::TestSigner;
 
 constexpr const char* kManifestUrl = "https://updates.example.com/latest.json";
