@@ -44,6 +44,9 @@ struct CommandSpec {
     std::string_view ts_result;
     // Runs on the async run time instead of the delivery thread; answers when it completes.
     bool is_async = false;
+    // Converts the arguments as `run` does and stops there, without calling the handler: the
+    // refusal `run` would answer with, or success. Checks arguments with no platform at hand.
+    std::function<Result<void>(const Json& args)> convert;
     // Converts the arguments in order and calls the handler; the first refused argument stops
     // it with an error naming the command, the key and the reason.
     std::function<Result<Json>(shell::Shell&, const Json& args)> run;
@@ -84,6 +87,28 @@ Result<Json> convert_and_call(
     return handler(shell, std::move(*std::get<I>(values))...);
 }
 
+// Only the conversion of convert_and_call, with the same order and the same refusals.
+template <typename... Wire, size_t... I>
+Result<void> convert_only(
+    [[maybe_unused]] std::string_view name,
+    [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys,
+    [[maybe_unused]] const Json& args, std::index_sequence<I...>) {
+    std::optional<Error> refused;
+    (void)(... && [&] {
+        auto converted = Wire::from(member(args, keys[I]));
+        if (!converted) {
+            refused = Error{std::string(name) + ": argument \"" + std::string(keys[I]) + "\" " +
+                            converted.error()};
+            return false;
+        }
+        return true;
+    }());
+    if (refused) {
+        return *refused;
+    }
+    return {};
+}
+
 }  // namespace detail
 
 template <typename... Wire>
@@ -93,6 +118,10 @@ CommandSpec command(std::string_view name, std::string_view ts_result,
     CommandSpec spec;
     spec.name = name;
     spec.args = {ArgInfo{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...};
+    spec.convert = [name, keys = std::array<std::string_view, sizeof...(Wire)>{args.key...}](
+                       const Json& json) {
+        return detail::convert_only<Wire...>(name, keys, json, std::index_sequence_for<Wire...>{});
+    };
     spec.ts_result = ts_result;
     spec.run = [name, handler, keys = std::array<std::string_view, sizeof...(Wire)>{args.key...}](
                    shell::Shell& shell, const Json& json) {
