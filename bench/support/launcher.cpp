@@ -73,12 +73,11 @@ Result<std::unique_ptr<LaunchedProgram>> LaunchedProgram::start(
     if (argv.empty()) {
         return Error{"no program to start"};
     }
-    std::unique_ptr<LaunchedProgram> program(new LaunchedProgram());
-    char root_template[] = "/tmp/vessaro-bench.XXXXXX";
-    if (!mkdtemp(root_template)) {
-        return Error{std::string("cannot create a temporary directory: ") + std::strerror(errno)};
+    test::TempDir root("bench");
+    if (!root) {
+        return Error{"cannot create a temporary directory: " + root.error()};
     }
-    program->m_root = root_template;
+    std::unique_ptr<LaunchedProgram> program(new LaunchedProgram(std::move(root)));
 
     // Everything the child needs is prepared before the fork.
     std::vector<std::string> variables;
@@ -167,8 +166,6 @@ LaunchedProgram::~LaunchedProgram() {
     if (m_reports >= 0) {
         close(m_reports);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
 }
 
 std::optional<std::string> LaunchedProgram::next_report(std::chrono::milliseconds timeout) {

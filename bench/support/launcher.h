@@ -16,9 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::bench {
 
@@ -67,14 +69,14 @@ public:
     std::string log_tail() const;
 
 private:
-    LaunchedProgram() = default;
+    explicit LaunchedProgram(test::TempDir root) : m_root(std::move(root)) {}
 
     pid_t m_pid = 0;
     int64_t m_started_ns = 0;
     int m_control = -1;
     int m_reports = -1;
     std::string m_buffer;
-    std::filesystem::path m_root;
+    test::TempDir m_root;
     bool m_stopped = false;
 };
 

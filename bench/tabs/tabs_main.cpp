@@ -26,9 +26,9 @@
 #include "support/launcher.h"
 #include "support/memory_meter.h"
 #include "support/options.h"
-#include "support/page_server.h"
 #include "support/process_tree.h"
 #include "support/report.h"
+#include "support/static_pages.h"
 #include "support/stats.h"
 
 namespace vessaro::bench {
@@ -105,7 +105,7 @@ bool wait_for_pages(LaunchedProgram& program, std::set<std::string> urls) {
 }
 
 Result<Sample> measure_launch(const Target& target, const Options& options,
-                              const PageServer& pages) {
+                              const test::LoopbackServer& pages) {
     auto launched = LaunchedProgram::start(target.argv);
     if (!launched) {
         return Error{launched.error()};
@@ -122,8 +122,9 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
     sleep_seconds(std::min(options.settle_seconds, 5.0));
 
     Sample sample;
-    program.send_line("open " + pages.page_url(1));
-    if (!wait_for_pages(program, {pages.page_url(1)})) {
+    const std::string first = pages.url(static_page_path(1));
+    program.send_line("open " + first);
+    if (!wait_for_pages(program, {first})) {
         return failed("the first tab did not load");
     }
     sleep_seconds(options.settle_seconds);
@@ -135,8 +136,9 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
 
     std::set<std::string> rest;
     for (int number = 2; number <= options.tabs; ++number) {
-        program.send_line("open " + pages.page_url(number));
-        rest.insert(pages.page_url(number));
+        const std::string url = pages.url(static_page_path(number));
+        program.send_line("open " + url);
+        rest.insert(url);
     }
     if (!wait_for_pages(program, rest)) {
         return failed("not every tab loaded");
@@ -189,11 +191,13 @@ int run(int argc, char** argv) {
         return 2;
     }
     become_subreaper();
-    PageServer pages;
+    // The engine may keep the pages and the icon, as it would any site's.
+    test::LoopbackServer pages(test::LoopbackServer::Caching::Allowed);
     if (!pages.is_listening()) {
         std::fprintf(stderr, "the loopback page server cannot listen\n");
         return 1;
     }
+    serve_static_pages(pages, options.tabs);
     const std::filesystem::path here =
         std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::string probe = (here / "vessaro-bench-probe").string();

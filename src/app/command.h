@@ -47,59 +47,37 @@ struct CommandSpec {
     protocol::Type result;
     // Runs on the async run time instead of the delivery thread; answers when it completes.
     bool is_async = false;
+    // Converts the arguments as `run` does and stops there, without calling the handler: the
+    // refusal `run` would answer with, or success. Checks arguments with no platform at hand.
+    std::function<Result<void>(const Json& args)> convert;
     // Converts the arguments in order and calls the handler; the first refused argument stops
     // it with an error naming the command, the key and the reason.
     std::function<Result<Json>(Browser&, const Json& args)> run;
 };
 
-namespace detail {
-
-inline const Json* member(const Json& args, std::string_view key) {
-    if (!args.is_object()) {
-        return nullptr;
-    }
-    auto found = args.find(key);
-    return found == args.end() ? nullptr : &*found;
-}
-
-// Commands without arguments use neither the name, the keys nor the arguments.
-template <typename... Wire, size_t... I, typename Context, typename Handler>
-Result<Json> convert_and_call(
-    [[maybe_unused]] std::string_view name,
-    [[maybe_unused]] const std::array<std::string_view, sizeof...(Wire)>& keys, Context& context,
-    [[maybe_unused]] const Json& args, Handler handler, std::index_sequence<I...>) {
-    std::tuple<std::optional<typename Wire::Value>...> values;
-    std::optional<Error> refused;
-    // Left to right, stopping at the first argument that is missing or of the wrong type.
-    (void)(... && [&] {
-        auto converted = Wire::from(member(args, keys[I]));
-        if (!converted) {
-            refused = Error{std::string(name) + ": argument \"" + std::string(keys[I]) + "\" " +
-                            converted.error()};
-            return false;
-        }
-        std::get<I>(values) = std::move(converted.value());
-        return true;
-    }());
-    if (refused) {
-        return *refused;
-    }
-    return handler(context, std::move(*std::get<I>(values))...);
-}
-
-}  // namespace detail
-
 template <typename Context, typename... Wire>
 CommandSpec command(std::string_view name, protocol::Type result,
                     Result<Json> (*handler)(Context&, typename Wire::Value...), Arg<Wire>... args) {
+    const std::array<std::string_view, sizeof...(Wire)> keys{args.key...};
     CommandSpec spec;
     spec.name = name;
     spec.args = {ArgInfo{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...};
     spec.result = result;
-    spec.run = [name, handler, keys = std::array<std::string_view, sizeof...(Wire)>{args.key...}](
-                   Browser& browser, const Json& json) {
-        return detail::convert_and_call<Wire...>(name, keys, browser.part<Context>(), json, handler,
-                                                 std::index_sequence_for<Wire...>{});
+    spec.convert = [name, keys](const Json& json) -> Result<void> {
+        auto values = protocol::wire::convert_args<Wire...>(name, keys, json);
+        if (!values) {
+            return Error{values.error()};
+        }
+        return {};
+    };
+    spec.run = [name, keys, handler](Browser& browser, const Json& json) -> Result<Json> {
+        auto values = protocol::wire::convert_args<Wire...>(name, keys, json);
+        if (!values) {
+            return Error{values.error()};
+        }
+        return std::apply(
+            [&](auto&&... value) { return handler(browser.part<Context>(), std::move(value)...); },
+            std::move(values.value()));
     };
     return spec;
 }

@@ -69,43 +69,25 @@ private:
 
 namespace detail {
 
-inline const Json* service_member(const Json& args, std::string_view key) {
-    if (!args.is_object()) {
-        return nullptr;
-    }
-    auto found = args.find(key);
-    return found == args.end() ? nullptr : &*found;
-}
-
 // Converts the arguments in order; the first refused one answers with an error naming the
 // service, the key and the reason.
 template <typename Context, typename F, typename... Wire, size_t... I>
 void run_service(const Service<Wire...>& spec, const F& run, Context& context, const Json& args,
                  ServiceReply reply, std::index_sequence<I...>) {
-    std::tuple<typename Wire::Value...> values;
-    std::optional<Error> refused;
-    (void)(... && [&] {
-        auto converted = Wire::from(service_member(args, spec.args[I].key));
-        if (!converted) {
-            refused = Error{std::string(spec.name) + ": argument \"" +
-                            std::string(spec.args[I].key) + "\" " + converted.error()};
-            return false;
-        }
-        std::get<I>(values) = std::move(converted.value());
-        return true;
-    }());
-    if (refused) {
-        reply(std::move(*refused));
+    auto values = wire::convert_args<Wire...>(spec.name, {spec.args[I].key...}, args);
+    if (!values) {
+        reply(Error{values.error()});
         return;
     }
+    auto& converted = values.value();
     if constexpr (std::is_invocable_v<const F&, Context&, typename Wire::Value..., ServiceReply>) {
-        run(context, std::move(std::get<I>(values))..., std::move(reply));
+        run(context, std::move(std::get<I>(converted))..., std::move(reply));
     } else {
         static_assert(
             std::is_invocable_r_v<Result<Json>, const F&, Context&, typename Wire::Value...>,
             "a service implementation takes the context and the declared arguments, "
             "and returns its answer or takes the reply last");
-        reply(run(context, std::move(std::get<I>(values))...));
+        reply(run(context, std::move(std::get<I>(converted))...));
     }
 }
 

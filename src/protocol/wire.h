@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -147,6 +149,40 @@ struct CtxMenuItems {
     static constexpr bool kOptional = false;
     static Result<Value> from(const Json* value);
 };
+
+// Converts the arguments `keys` name, in order, each by its wire type. The first one that is
+// missing or refused stops the conversion with an error naming `owner` (the command or the
+// service), the key and the reason.
+template <typename... Wire>
+Result<std::tuple<typename Wire::Value...>> convert_args(
+    std::string_view owner, const std::array<std::string_view, sizeof...(Wire)>& keys,
+    const Json& args) {
+    std::tuple<typename Wire::Value...> values;
+    std::optional<Error> refused;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        // Left to right, stopping at the first refusal.
+        (void)(... && [&] {
+            const Json* member = nullptr;
+            if (args.is_object()) {
+                if (auto found = args.find(keys[I]); found != args.end()) {
+                    member = &*found;
+                }
+            }
+            auto converted = Wire::from(member);
+            if (!converted) {
+                refused = Error{std::string(owner) + ": argument \"" + std::string(keys[I]) +
+                                "\" " + converted.error()};
+                return false;
+            }
+            std::get<I>(values) = std::move(converted.value());
+            return true;
+        }());
+    }(std::index_sequence_for<Wire...>{});
+    if (refused) {
+        return *refused;
+    }
+    return values;
+}
 
 }  // namespace wire
 

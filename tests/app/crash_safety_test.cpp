@@ -18,6 +18,7 @@
 #include "app/store.h"
 #include "base/file_util.h"
 #include "base/json.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::app {
 namespace {
@@ -65,13 +66,10 @@ bool is_whole_written_value(const std::string& content, size_t last_n) {
 
 class CrashSafety : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vessaro-crash-safety-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_temp) << m_temp.error(); }
 
-    fs::path m_dir;
+    test::TempDir m_temp{"crash-safety"};
+    fs::path m_dir = m_temp.path();
 };
 
 TEST_F(CrashSafety, KilledWritersLeaveOnlyWholeStoreValuesAndWholeJournalRecords) {

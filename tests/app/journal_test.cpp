@@ -20,6 +20,7 @@
 #include "base/check.h"
 #include "base/file_util.h"
 #include "base/json.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::app {
 namespace {
@@ -28,11 +29,7 @@ namespace fs = std::filesystem;
 
 class JournalTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vessaro-journal-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_temp) << m_temp.error(); }
 
     fs::path log() const { return m_dir / kJournalFileName; }
     fs::path sentinel() const { return m_dir / kSentinelFileName; }
@@ -58,7 +55,8 @@ protected:
         return parse_json(lines.back()).value()["id"].get<uint64_t>();
     }
 
-    fs::path m_dir;
+    test::TempDir m_temp{"journal"};
+    fs::path m_dir = m_temp.path();
 };
 
 TEST_F(JournalTest, TheFirstIdIsOneMoreThanTheLargestUnsignedIdOfAnyObjectLine) {

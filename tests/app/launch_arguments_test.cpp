@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/fake_shell.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::app {
 namespace {
@@ -13,12 +14,11 @@ namespace {
 class LaunchArguments : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vessaro-launch-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        std::ofstream(std::filesystem::path(m_dir) / "page one.html") << "<p>hi</p>";
+        ASSERT_TRUE(m_temp) << m_temp.error();
+        std::ofstream(m_temp / "page one.html") << "<p>hi</p>";
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string m_dir;
+    test::TempDir m_temp{"launch"};
+    std::string m_dir = m_temp.path().string();
 };
 
 TEST_F(LaunchArguments, TurnEachArgumentIntoWhatItAsksToOpen) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/file_util.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::app {
 namespace {
@@ -15,18 +16,15 @@ using namespace std::string_literals;
 
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vessaro-store-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_temp) << m_temp.error(); }
 
     void write(const fs::path& path, std::string_view content) const {
         std::ofstream(path, std::ios::binary) << content;
     }
     bool dir_is_empty() const { return fs::is_empty(m_dir); }
 
-    fs::path m_dir;
+    test::TempDir m_temp{"store"};
+    fs::path m_dir = m_temp.path();
 };
 
 TEST_F(StoreTest, AValueComesBackByteForByte) {

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/temp_dir.h"
 
 namespace vessaro {
 namespace {
 
 class FileUtil : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vessaro-file-util-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    void SetUp() override { ASSERT_TRUE(m_temp) << m_temp.error(); }
+    test::TempDir m_temp{"file-util"};
+    std::filesystem::path m_dir = m_temp.path();
 };
 
 TEST_F(FileUtil, ReplaceWritesThroughTheTemporaryFileAndLeavesNoneBehind) {

@@ -16,6 +16,7 @@
 #include "base/config.h"
 #include "support/browser_harness.h"
 #include "support/desktop_input.h"
+#include "support/loopback_server.h"
 
 namespace vessaro::test {
 namespace {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,19 +41,40 @@ std::optional<std::string> run(const std::vector<std::string>& command) {
     return text;
 }
 
+// Polls `condition` until it holds or the time runs out.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
 class Browser {
 public:
     Browser() {
         char* argv[] = {const_cast<char*>(VESSARO_BINARY), nullptr};
-        g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &m_pid,
-                      nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                           &m_pid, &error)) {
+            m_spawn_error = error ? error->message : "unknown error";
+            g_clear_error(&error);
+            m_pid = 0;
+        }
     }
     ~Browser() {
-        if (!m_exit_status) {
+        // Without a process there is nothing to end: kill(0, ...) would hit the whole group.
+        if (m_pid > 0 && !m_exit_status) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
     }
+
+    bool started() const { return m_pid > 0; }
+    const std::string& spawn_error() const { return m_spawn_error; }
 
     // The X window id of the browser window titled `title`, once it is mapped.
     std::optional<std::string> wait_for_window(const std::string& title) {
@@ -70,7 +92,7 @@ public:
     // The exit status once the process has ended, or nothing if it is still running.
     std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!m_exit_status && std::chrono::steady_clock::now() < deadline) {
+        while (m_pid > 0 && !m_exit_status && std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -81,8 +103,28 @@ public:
         return m_exit_status;
     }
 
+    // Presses `key` in `window` until the program ends, and returns its exit status. A key that
+    // arrives before the window's chrome page has loaded finds nothing to act on it, so it is
+    // pressed again each second; the first press must reach the window.
+    std::optional<int> press_until_exit(const std::string& window, const std::string& key) {
+        if (!run({"xdotool", "windowactivate", "--sync", window, "key", key})) {
+            ADD_FAILURE() << "xdotool could not press " << key << " in window " << window;
+            return std::nullopt;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto status = wait_for_exit(1s)) {
+                return status;
+            }
+            // Fails once the window is gone; the exit is then near.
+            (void)run({"xdotool", "windowactivate", "--sync", window, "key", key});
+        }
+        return wait_for_exit(0ms);
+    }
+
 private:
     GPid m_pid = 0;
+    std::string m_spawn_error;
     std::optional<int> m_exit_status;
 };
 
@@ -108,40 +150,39 @@ TEST(Lifecycle, AKilledRunIsJournaledAsAHardExitAtTheNextLaunch) {
     std::filesystem::remove_all(data_dir());
     {
         Browser first;
+        ASSERT_TRUE(first.started()) << first.spawn_error();
         ASSERT_TRUE(first.wait_for_window("Vessaro"));
         ASSERT_TRUE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
         // The destructor kills it: the sentinel stays behind.
     }
     EXPECT_TRUE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
     Browser second;
+    ASSERT_TRUE(second.started()) << second.spawn_error();
     auto window = second.wait_for_window("Vessaro");
     ASSERT_TRUE(window);
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(journal_kinds(), (std::vector<std::string>{"launch", "hard_exit", "launch"}));
-    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+q"}));
-    EXPECT_EQ(second.wait_for_exit(10s), 0);
+    const std::vector<std::string> expected{"launch", "hard_exit", "launch"};
+    EXPECT_TRUE(wait_until([&] { return journal_kinds() == expected; }, 15s))
+        << testing::PrintToString(journal_kinds());
+    EXPECT_EQ(second.press_until_exit(*window, "ctrl+q"), 0);
     // A clean exit removes the sentinel, so the next launch records no hard exit.
     EXPECT_FALSE(std::filesystem::exists(data_dir() / "vessaro-session.lock"));
 }
 
 TEST(Lifecycle, ControlQEndsTheProgramCleanly) {
     Browser browser;
+    ASSERT_TRUE(browser.started()) << browser.spawn_error();
     auto window = browser.wait_for_window("Vessaro");
     ASSERT_TRUE(window);
-    // Give the chrome page a moment so that the key reaches a settled window.
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", *window, "key", "ctrl+q"}));
-    EXPECT_EQ(browser.wait_for_exit(10s), 0);
+    EXPECT_EQ(browser.press_until_exit(*window, "ctrl+q"), 0);
 }
 
 TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramCleanly) {
     Browser browser;
+    ASSERT_TRUE(browser.started()) << browser.spawn_error();
     auto window = browser.wait_for_window("Vessaro");
     ASSERT_TRUE(window);
-    std::this_thread::sleep_for(1s);
     // The window manager's close shortcut asks the window to close, as its close button does.
-    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", *window, "key", "alt+F4"}));
-    EXPECT_EQ(browser.wait_for_exit(10s), 0);
+    EXPECT_EQ(browser.press_until_exit(*window, "alt+F4"), 0);
 }
 
 }  // namespace

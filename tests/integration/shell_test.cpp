@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/browser_harness.h"
+#include "support/loopback_server.h"
 
 namespace vessaro::test {
 namespace {
@@ -154,16 +157,65 @@ TEST(Events, ArriveInOrderIncludingThoseSentWhileThePageLoads) {
 }
 
 TEST(Events, ToAnUnknownLabelAreDropped) {
-    browser().events.emit_to("nobody", "test://x", 1);
-    browser().events.emit_all("test://all", "everyone");
     ASSERT_TRUE(wait_for_chrome("main"));
-    auto got = call_async("main", R"(
-        return await new Promise((resolve) => {
-            window.__VESSARO_SHELL__.listen('test://all', (e) => resolve(e.payload));
-        });
-    )");
-    ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(*got, "everyone");
+    shell::WindowSpec second;
+    second.label = "win-901";
+    second.title = "Second chrome";
+    second.inner_size = {400, 300};
+    ASSERT_TRUE(browser().windows.create_window(second));
+    ASSERT_TRUE(wait_for_chrome("win-901"));
+    // A tab whose page would catch an event handed to it the way chrome pages get theirs.
+    LoopbackServer server;
+    server.set_html("/trap", R"(<!doctype html><title>trap</title><script>
+        window.caught = [];
+        window.__VESSARO_BRIDGE_DISPATCH__ = (batch) => { window.caught.push(batch); };
+        </script>)");
+    shell::ChildWebViewSpec tab;
+    tab.label = "tab-events";
+    tab.url = server.url("/trap");
+    tab.bounds = {0, 40, 400, 300};
+    ASSERT_TRUE(browser().web_views.add_child_web_view("main", tab));
+    ASSERT_TRUE(wait_until([] {
+        auto ready = eval("tab-events", "Array.isArray(window.caught)", 2s);
+        return ready && *ready == Json(true);
+    }));
+
+    const std::string chromes[] = {"main", "win-901"};
+    for (const char* label : {"nobody", "tab-events", "", "MAIN", "main "}) {
+        browser().events.emit_to(label, "test://dropped", label);
+    }
+    browser().events.emit_all("test://all", "everyone");
+    for (const std::string& chrome : chromes) {
+        browser().events.emit_to(chrome, "test://marker", chrome);
+    }
+    // A chrome gets its events in the order they were sent, and its page keeps the events of a
+    // name nobody listens to yet for the first listener: once its marker is in, everything sent
+    // to it before the marker is in too.
+    for (const std::string& chrome : chromes) {
+        auto seen = call_async(chrome, R"(
+            const shell = window.__VESSARO_SHELL__;
+            const seen = { dropped: [], all: [] };
+            shell.listen('test://dropped', (e) => seen.dropped.push(e.payload));
+            shell.listen('test://all', (e) => seen.all.push(e.payload));
+            return await new Promise((resolve) => {
+                shell.listen('test://marker', (e) => resolve(Object.assign(seen, { marker: e.payload })));
+            });
+        )");
+        ASSERT_TRUE(seen) << chrome << ": " << seen.error();
+        EXPECT_EQ((*seen)["marker"], chrome);
+        EXPECT_EQ((*seen)["all"], Json::array({"everyone"})) << chrome;
+        EXPECT_EQ((*seen)["dropped"], Json::array()) << chrome;
+    }
+    // Scripts run in a web view in the order they were sent: anything handed to the tab went in
+    // before this.
+    auto caught = eval("tab-events", "window.caught");
+    ASSERT_TRUE(caught) << caught.error();
+    EXPECT_EQ(*caught, Json::array());
+
+    browser().web_views.close_web_view("tab-events");
+    browser().windows.close_window("win-901");
+    EXPECT_TRUE(wait_until(
+        [] { return !browser().web_views.has_web_view("tab-events") && !browser().windows.has_window("win-901"); }));
 }
 
 class AccessRule : public ::testing::Test {
@@ -189,10 +241,41 @@ protected:
         spec.label = label;
         spec.url = url;
         spec.bounds = {0, 40, 400, 300};
+        spec.on_page_load = [this](shell::PageLoadPhase phase, const std::string& page) {
+            if (phase == shell::PageLoadPhase::Finished) {
+                note_load("finished " + page);
+            }
+        };
+        spec.on_load_failed = [this](const std::string& page, const std::string& error) {
+            note_load("failed " + page + ": " + error);
+        };
         ASSERT_TRUE(browser().web_views.add_child_web_view("main", spec));
     }
 
+    // The ends of the tabs' loads, "finished URL" or "failed URL: error", in order.
+    std::vector<std::string> loads() {
+        std::lock_guard lock(m_loads_mutex);
+        return m_loads;
+    }
+    bool load_ended(const std::string& url) {
+        for (const std::string& load : loads()) {
+            if (load == "finished " + url || load.starts_with("failed " + url + ": ")) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     LoopbackServer m_server;
+
+private:
+    void note_load(std::string load) {
+        std::lock_guard lock(m_loads_mutex);
+        m_loads.push_back(std::move(load));
+    }
+
+    std::mutex m_loads_mutex;
+    std::vector<std::string> m_loads;
 };
 
 TEST_F(AccessRule, TabPagesHaveNoBridge) {
@@ -207,11 +290,15 @@ TEST_F(AccessRule, TabPagesHaveNoBridge) {
     EXPECT_EQ((*result)["bridge"], "undefined");
     EXPECT_EQ((*result)["dispatch"], "undefined");
 
-    // The built-in pages are not reachable from a tab either.
-    browser().web_views.navigate("tab-access", "vessaro://app/index.html");
-    std::this_thread::sleep_for(1s);
+    // The built-in pages are not reachable from a tab either: the load ends without them and the
+    // tab stays on its page.
+    const std::string built_in = "vessaro://app/index.html";
+    browser().web_views.navigate("tab-access", built_in);
+    ASSERT_TRUE(wait_until([&] { return load_ended(built_in); }))
+        << testing::PrintToString(loads());
     auto after = eval("tab-access", "[location.href, typeof window.__VESSARO_SHELL__]");
     ASSERT_TRUE(after) << after.error();
+    EXPECT_EQ((*after)[0], m_server.url("/page")) << testing::PrintToString(loads());
     EXPECT_EQ((*after)[1], "undefined");
     browser().web_views.close_web_view("tab-access");
     EXPECT_TRUE(wait_until([] { return !browser().web_views.has_web_view("tab-access"); }));

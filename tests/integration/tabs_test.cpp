@@ -3,18 +3,27 @@
 // 127.0.0.2 a streaming site and an untrusted host), and the events the chrome receives.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
-#include <thread>
+#include <utility>
 
 #include "base/config.h"
 #include "support/browser_harness.h"
+#include "support/loopback_server.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/user_agent.h"
@@ -108,6 +117,27 @@ bool page_is(const std::string& id, const std::string& script, const Json& expec
 // Waits until the tab shows the page at `path` (a new tab starts on an empty document).
 bool loaded(const std::string& id, const std::string& path) {
     return page_is(id, "document.readyState + ' ' + location.pathname", "complete " + path);
+}
+
+// Runs `work` on the main thread with the tab's engine view, after everything asked of the
+// shell before; false when the tab is missing or the time ran out.
+bool with_tab_view(const std::string& id, std::function<void(WebKitWebView*)> work) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    browser().with_native_web_view(
+        "tab-" + id, [work = std::move(work), done = std::move(done)](WebKitWebView* view) {
+            work(view);
+            done->set_value();
+        });
+    if (finished.wait_for(15s) != std::future_status::ready) {
+        return false;
+    }
+    try {
+        finished.get();
+        return true;
+    } catch (const std::future_error&) {
+        return false;  // The shell dropped the work: no web view has the label.
+    }
 }
 
 void close(const std::string& id) {
@@ -224,7 +254,6 @@ TEST_F(Tabs, RefuseBadInputWithClearErrorsAndBuildNothing) {
         "main", "find_in_tab",
         {{"tabId", "nobody"}, {"query", "x"}, {"forward", true}, {"matchCase", false}}));
     EXPECT_TRUE(invoke_from("main", "preconnect", {{"url", "ftp://example.com/"}}));
-    EXPECT_TRUE(invoke_from("main", "open_external", {{"url", "javascript:alert(1)"}}));
 }
 
 TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
@@ -270,6 +299,29 @@ TEST_F(Tabs, HandMailLinksToTheDesktopAndStayOnTheirPage) {
     close("mail1");
 }
 
+TEST_F(Tabs, HandNothingButMailPhoneMessageAndWebUrlsToTheDesktop) {
+    // The recording handler is the desktop's default for these kinds too (see main()), so any of
+    // them handed to the desktop would show in its log. Each call still succeeds.
+    const char* const refused[] = {"javascript:alert(1)", "JavaScript:alert(1)",
+                                   "data:text/html,<p>refused", "vessaro://app/index.html",
+                                   "MAILTO:refused@example.com"};
+    for (const char* url : refused) {
+        EXPECT_TRUE(invoke_from("main", "open_external", {{"url", url}})) << url;
+    }
+    // The desktop is asked in the order the URLs are handed over: once a URL accepted after them
+    // is in the log, a refused one would have been launched before it.
+    const std::string marker = "mailto:marker-after-them@example.com";
+    ASSERT_TRUE(invoke_from("main", "open_external", {{"url", marker}}));
+    ASSERT_TRUE(
+        wait_until([&] { return read_file(external_log()).find(marker) != std::string::npos; }));
+    std::string log = read_file(external_log());
+    std::transform(log.begin(), log.end(), log.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* trace : {"javascript:", "data:", "vessaro:", "refused@example.com"}) {
+        EXPECT_EQ(log.find(trace), std::string::npos) << trace << " in:\n" << log;
+    }
+}
+
 TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
     server().set_html(
         "/opener",
@@ -282,10 +334,14 @@ TEST_F(Tabs, GiveOneOpenNewEventPerNewWindowRequestAndOpenNoWindow) {
     ASSERT_TRUE(clicked) << clicked.error();
     ASSERT_TRUE(wait_until([&] { return events("main", "tab://open-new").size() == before + 1; }));
     ASSERT_TRUE(eval("tab-open1", "window.open('/by-script'); true"));
-    ASSERT_TRUE(wait_until([&] { return events("main", "tab://open-new").size() >= before + 2; }));
-    std::this_thread::sleep_for(500ms);
+    // A later request from the same page reports after anything the earlier ones caused.
+    ASSERT_TRUE(eval("tab-open1", "window.open('/marker'); true"));
+    ASSERT_TRUE(wait_until([&] {
+        const Json seen = events("main", "tab://open-new");
+        return !seen.empty() && seen.back() == server().url("/marker");
+    }));
     const Json opened = events("main", "tab://open-new");
-    ASSERT_EQ(opened.size(), before + 2);
+    ASSERT_EQ(opened.size(), before + 3);
     EXPECT_EQ(opened[before], server().url("/blank-target"));
     EXPECT_EQ(opened[before + 1], server().url("/by-script"));
     // The engine opened no window; the chrome may well open the URLs as tabs of its own.
@@ -460,7 +516,11 @@ TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
 }
 
 TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
+    // Every poll reads the title once; the page counts the reads.
     const std::string page = R"(<!doctype html><title>Account</title><script>
+        window.__titleReads = 0;
+        const realTitle = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; return realTitle.get.call(document); } });
         window.__VESSARO_BROWSER__ = { name: 'NAME', signedIn: true, phone: 5,
                                        get email() { throw new Error('no'); }, agenda: [{ title: 'A', startsAt: '9' }] };
         setTimeout(() => { window.__VESSARO_BROWSER__ = { signedIn: true, name: 'NAME', mood: 'calm' }; }, 1200);
@@ -486,8 +546,15 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
         return seen;
     };
     ASSERT_TRUE(wait_until([&] { return identities("Trusted Ada").size() == 2; }));
-    // Several more polls come and go without a change.
-    std::this_thread::sleep_for(2s);
+    // Several more polls of both pages come and go without a change. A tab answers scripts in
+    // the order they were sent, so once this test's own read of the count returns, the answers
+    // to the polls it counted have been handled.
+    for (const char* id : {"id1", "id2"}) {
+        const Json reads = in_tab(id, "window.__titleReads");
+        ASSERT_TRUE(reads.is_number()) << reads;
+        const int seen = reads.get<int>();
+        EXPECT_TRUE(page_is(id, "window.__titleReads >= " + std::to_string(seen + 3), true)) << id;
+    }
     EXPECT_EQ(identities("Trusted Ada"), (std::vector<std::string>{"-", "calm"}));
     EXPECT_TRUE(identities("Untrusted Eve").empty());
     const Json first = events("main", "vessaro://identity")[0];
@@ -499,8 +566,10 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
 }
 
 TEST_F(Tabs, SurviveAPageThatSabotagesThePageInfoScripts) {
+    // Every poll reads the title once; the page counts the reads before it refuses them.
     server().set_html("/hostile", R"(<!doctype html><title>ignored</title><script>
-        Object.defineProperty(document, 'title', { get() { throw new Error('no title'); } });
+        window.__titleReads = 0;
+        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; throw new Error('no title'); } });
         Object.defineProperty(window, '__VESSARO_TITLE_DYNAMIC__', { get() { throw new Error('no'); } });
         Object.defineProperty(window, '__VESSARO_BROWSER__', { get() { throw new Error('no'); } });
         Object.prototype.toJSON = function () { return 'poisoned'; };
@@ -511,7 +580,12 @@ TEST_F(Tabs, SurviveAPageThatSabotagesThePageInfoScripts) {
     ASSERT_TRUE(create_tab("hostile1", server().url("/hostile")));
     EXPECT_TRUE(wait_until(
         [] { return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")); }));
-    std::this_thread::sleep_for(1500ms);
+    // Several more polls come and go; their answers are handled before this test's read of the
+    // count returns.
+    const Json reads = in_tab("hostile1", "window.__titleReads");
+    ASSERT_TRUE(reads.is_number()) << reads;
+    EXPECT_TRUE(page_is("hostile1",
+                        "window.__titleReads >= " + std::to_string(reads.get<int>() + 3), true));
     for (const auto& payload : lifecycle("hostile1")) {
         EXPECT_FALSE(payload.contains("title")) << to_json_text(payload);
     }
@@ -534,7 +608,10 @@ TEST_F(Tabs, ReportAFailedLoadAsAnErrorWithTheEnginesText) {
         const auto seen = phases("fail1");
         return std::find(seen.begin(), seen.end(), "error") != seen.end();
     }));
-    std::this_thread::sleep_for(1500ms);
+    // The end of the failed load follows its failure at once, and whatever the end asks of the
+    // page is answered before this script's answer: after it, a "ready" over the error would
+    // have been sent.
+    ASSERT_TRUE(eval("tab-fail1", "true"));
     const auto seen = lifecycle("fail1");
     ASSERT_EQ(seen.back().value("phase", ""), "error");
     EXPECT_EQ(seen.back().value("url", ""), url);
@@ -544,12 +621,18 @@ TEST_F(Tabs, ReportAFailedLoadAsAnErrorWithTheEnginesText) {
 }
 
 TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
-    server().set_html(
-        "/click", "<!doctype html><title>Click</title><body style='height:2000px'>click</body>");
+    // The page counts the polls of its page information: every poll reads the title once.
+    server().set_html("/click", R"(<!doctype html><title>Click</title><script>
+        window.__titleReads = 0;
+        const realTitle = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; return realTitle.get.call(document); } });
+        </script><body style='height:2000px'>click</body>)");
     ASSERT_TRUE(create_tab("clk1", server().url("/click")));
     ASSERT_TRUE(create_tab("clk2", server().url("/click")));
+    ASSERT_TRUE(create_tab("clk3", server().url("/click")));
     ASSERT_TRUE(loaded("clk1", "/click"));
     ASSERT_TRUE(loaded("clk2", "/click"));
+    ASSERT_TRUE(loaded("clk3", "/click"));
     const std::string press =
         "document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
         "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true";
@@ -570,11 +653,24 @@ TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
     ASSERT_TRUE(wait_until([&] { return clicks("clk2") == 1; }, 5s));
     ASSERT_TRUE(invoke_from("main", "disarm_page_dismiss", Json::object()));
     ASSERT_TRUE(eval("tab-clk2", press));
-    std::this_thread::sleep_for(600ms);
+    // Between two polls of the page's information a watcher probes several times: until the
+    // page has been polled twice more, a watcher that outlived its retirement would report.
+    const Json reads = in_tab("clk2", "window.__titleReads");
+    ASSERT_TRUE(reads.is_number()) << reads;
+    ASSERT_TRUE(
+        page_is("clk2", "window.__titleReads >= " + std::to_string(reads.get<int>() + 2), true));
+    // Arming retires every earlier watcher, and answers that arrive for a retired one are
+    // ignored: a report of either press above would come before the report of a press under
+    // the watcher armed now, on a third tab.
+    ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk3"}}));
+    ASSERT_TRUE(eval("tab-clk3", press));
+    ASSERT_TRUE(wait_until([&] { return clicks("clk3") == 1; }, 5s));
     EXPECT_EQ(clicks("clk1"), 1u);
     EXPECT_EQ(clicks("clk2"), 1u);
+    ASSERT_TRUE(invoke_from("main", "disarm_page_dismiss", Json::object()));
     close("clk1");
     close("clk2");
+    close("clk3");
 }
 
 TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
@@ -589,19 +685,36 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
         return size && in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]") ==
                            Json{size->width, size->height, true};
     })) << in_tab("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]");
-    // Bounds asked for meanwhile wait for the page to leave full screen.
+    // Bounds asked for meanwhile wait for the page to leave full screen. The shell changes the
+    // web view in the order it is asked to: once the command has answered, a look at the web
+    // view comes after the new bounds were applied or put aside.
     ASSERT_TRUE(invoke_from("main", "set_content_bounds",
                             {{"activeId", "full1"}, {"bounds", bounds(0, 90, 500, 300)}}));
-    std::this_thread::sleep_for(300ms);
+    auto asked = std::make_shared<std::pair<int, int>>(-1, -1);
+    ASSERT_TRUE(with_tab_view("full1", [asked](WebKitWebView* view) {
+        gtk_widget_get_size_request(GTK_WIDGET(view), &asked->first, &asked->second);
+    }));
+    EXPECT_NE(*asked, std::make_pair(500, 300));
     EXPECT_TRUE(in_tab("full1", "!!document.fullscreenElement") == Json(true));
-    EXPECT_NE(in_tab("full1", "innerWidth"), 500);
     ASSERT_TRUE(eval("tab-full1", "document.exitFullscreen(); true"));
     EXPECT_TRUE(page_is("full1", "[innerWidth, innerHeight, !!document.fullscreenElement]",
                         Json{500, 300, false}));
-    // A web view that has been in full screen closes cleanly.
+    // A web view that has been in full screen closes cleanly: the browser outlives the engine's
+    // last use of it, which ends when the web view is finalized.
+    static std::atomic<bool> finalized{false};
+    // Data attached to an object is let go when the object is finalized, not when it is
+    // destroyed as a widget.
+    ASSERT_TRUE(with_tab_view("full1", [](WebKitWebView* view) {
+        g_object_set_data_full(
+            G_OBJECT(view), "vessaro-test-finalized", &finalized,
+            [](gpointer flag) { static_cast<std::atomic<bool>*>(flag)->store(true); });
+    }));
     close("full1");
-    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(wait_until([] { return finalized.load(); }));
     EXPECT_TRUE(browser().windows.has_window("main"));
+    const auto answer = eval("main", "1 + 1");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, 2);
 }
 
 }  // namespace
@@ -609,7 +722,10 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
 
 namespace {
 
-// A desktop handler for mail and phone links that only writes down what it was given.
+const char* const kRecordedSchemes[] = {"mailto", "tel", "sms", "javascript", "data", "vessaro"};
+
+// A desktop handler that only writes down what it was given, as the default for mail, phone and
+// message links, and for kinds the browser must never hand to the desktop.
 void install_recording_link_handler() {
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* config_home = std::getenv("XDG_CONFIG_HOME");
@@ -624,14 +740,16 @@ void install_recording_link_handler() {
     std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
                             << vessaro::test::external_log().string() << "'\n";
     fs::permissions(recorder, fs::perms::owner_all);
-    std::ofstream(applications / "vessaro-test-links.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec="
-        << recorder.string()
-        << " %u\nMimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/sms;\n";
-    std::ofstream(fs::path(config_home) / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/mailto=vessaro-test-links.desktop\n"
-           "x-scheme-handler/tel=vessaro-test-links.desktop\nx-scheme-handler/"
-           "sms=vessaro-test-links.desktop\n";
+    std::ofstream entry(applications / "vessaro-test-links.desktop");
+    entry << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec="
+          << recorder.string() << " %u\nMimeType=";
+    std::ofstream defaults(fs::path(config_home) / "mimeapps.list");
+    defaults << "[Default Applications]\n";
+    for (const char* scheme : kRecordedSchemes) {
+        entry << "x-scheme-handler/" << scheme << ";";
+        defaults << "x-scheme-handler/" << scheme << "=vessaro-test-links.desktop\n";
+    }
+    entry << "\n";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/main_thread.h"
 #include "support/browser_harness.h"
 #include "support/desktop_input.h"
+#include "support/loopback_server.h"
 
 namespace vessaro::test {
 namespace {

@@ -1,14 +1,12 @@
 #include "support/browser_harness.h"
 
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
 
 #include "app/run.h"
-#include "shell/main_thread.h"
 
 namespace vessaro::test {
 
@@ -140,90 +138,6 @@ Result<Json> invoke_from(const std::string& label, const std::string& command, c
         return Error{(*reply)["err"].get<std::string>()};
     }
     return reply->contains("ok") ? (*reply)["ok"] : Json(nullptr);
-}
-
-// ---- Loopback server ----
-
-struct LoopbackServer::Impl {
-    SoupServer* server = nullptr;
-    unsigned port = 0;
-    mutable std::mutex mutex;
-    std::map<std::string, Response> responses;
-    std::vector<std::string> requested;
-
-    static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                       gpointer data) {
-        auto* impl = static_cast<Impl*>(data);
-        Response response{404, "text/plain", "not found", {}};
-        {
-            std::lock_guard lock(impl->mutex);
-            impl->requested.emplace_back(path);
-            auto found = impl->responses.find(path);
-            if (found != impl->responses.end()) {
-                response = found->second;
-            }
-        }
-        soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
-        SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-        for (const auto& [name, value] : response.headers) {
-            soup_message_headers_append(headers, name.c_str(), value.c_str());
-        }
-        soup_message_headers_append(headers, "Cache-Control", "no-store");
-        soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY,
-                                         response.body.data(), response.body.size());
-    }
-};
-
-LoopbackServer::LoopbackServer() : m_impl(std::make_unique<Impl>()) {
-    shell::MainThread::run_sync([this] {
-        m_impl->server = soup_server_new(nullptr, nullptr);
-        soup_server_add_handler(m_impl->server, nullptr, Impl::handle, m_impl.get(), nullptr);
-        GInetAddress* first = g_inet_address_new_from_string("127.0.0.1");
-        GSocketAddress* address = g_inet_socket_address_new(first, 0);
-        soup_server_listen(m_impl->server, address, SoupServerListenOptions{}, nullptr);
-        g_object_unref(address);
-        g_object_unref(first);
-        GSList* uris = soup_server_get_uris(m_impl->server);
-        if (uris) {
-            m_impl->port = static_cast<unsigned>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-        }
-        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-        // The same port on a second loopback host, for cross-site cases.
-        GInetAddress* second = g_inet_address_new_from_string("127.0.0.2");
-        address = g_inet_socket_address_new(second, static_cast<guint16>(m_impl->port));
-        soup_server_listen(m_impl->server, address, SoupServerListenOptions{}, nullptr);
-        g_object_unref(address);
-        g_object_unref(second);
-        return true;
-    });
-}
-
-LoopbackServer::~LoopbackServer() {
-    shell::MainThread::run_sync([this] {
-        soup_server_disconnect(m_impl->server);
-        g_object_unref(m_impl->server);
-        return true;
-    });
-}
-
-void LoopbackServer::set(const std::string& path, Response response) {
-    std::lock_guard lock(m_impl->mutex);
-    m_impl->responses[path] = std::move(response);
-}
-
-std::string LoopbackServer::url(const std::string& path, const std::string& host) const {
-    return "http://" + host + ":" + std::to_string(m_impl->port) + path;
-}
-
-std::vector<std::string> LoopbackServer::requested_paths() const {
-    std::lock_guard lock(m_impl->mutex);
-    return m_impl->requested;
-}
-
-bool LoopbackServer::was_requested(const std::string& path) const {
-    std::lock_guard lock(m_impl->mutex);
-    return std::find(m_impl->requested.begin(), m_impl->requested.end(), path) !=
-           m_impl->requested.end();
 }
 
 }  // namespace vessaro::test

@@ -6,11 +6,7 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -47,35 +43,5 @@ bool wait_for_chrome(const std::string& label, std::chrono::milliseconds timeout
 // Invokes a native command from a chrome web view's page, as the chrome does: the result, or
 // the error text.
 Result<Json> invoke_from(const std::string& label, const std::string& command, const Json& args);
-
-// A web server on loopback addresses for test pages. Paths map to responses; every request
-// is recorded.
-class LoopbackServer {
-public:
-    struct Response {
-        int status = 200;
-        std::string content_type = "text/html; charset=utf-8";
-        std::string body;
-        std::vector<std::pair<std::string, std::string>> headers;
-    };
-
-    LoopbackServer();
-    ~LoopbackServer();
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    void set(const std::string& path, Response response);
-    void set_html(const std::string& path, std::string html) {
-        set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}});
-    }
-    // "http://127.0.0.1:PORT" + path; host "127.0.0.2" gives the second loopback host.
-    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
-    std::vector<std::string> requested_paths() const;
-    bool was_requested(const std::string& path) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
-};
 
 }  // namespace vessaro::test

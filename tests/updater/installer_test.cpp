@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "base/file_util.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::updater {
 namespace {
 
-using test::TempDir;
+using vessaro::test::TempDir;
 
 TEST(InstallExecutable, ReplacesTheTargetWithAnExecutableForEveryone) {
     TempDir dir;

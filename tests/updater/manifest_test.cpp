@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_platform.h"
 #include "test_signer.h"
 
 namespace vessaro::updater {
@@ -167,8 +168,7 @@ TEST(Update, TellsTheChromeItsVersionDateAndNotes) {
 }
 
 TEST(PlatformKey, NamesTheOperatingSystemAndTheBuildsArchitecture) {
-    EXPECT_EQ(platform_key().rfind("linux-", 0), 0u);
-    EXPECT_GT(platform_key().size(), std::string("linux-").size());
+    EXPECT_EQ(platform_key(), test::kExpectedPlatform);
 }
 
 }  // namespace

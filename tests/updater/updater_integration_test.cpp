@@ -16,14 +16,14 @@
 #include "base/file_util.h"
 #include "shell/http.h"
 #include "support/browser_harness.h"
-#include "temp_dir.h"
+#include "support/loopback_server.h"
+#include "support/temp_dir.h"
 #include "test_signer.h"
 #include "updater/updater.h"
 
 namespace vessaro::test {
 namespace {
 
-using updater::test::TempDir;
 using updater::test::TestSigner;
 
 constexpr const char* kArtifact =

@@ -14,14 +14,15 @@
 
 #include "base/app_info.h"
 #include "base/file_util.h"
-#include "temp_dir.h"
+#include "expected_platform.h"
+#include "support/temp_dir.h"
 #include "test_signer.h"
 
 namespace vessaro::updater {
 namespace {
 
-using test::TempDir;
 using test::TestSigner;
+using vessaro::test::TempDir;
 
 constexpr const char* kManifestUrl = "https://updates.example.com/latest.json";
 constexpr const char* kArtifactUrl = "https://updates.example.com/vessaro-1.2.3";
@@ -280,7 +281,7 @@ TEST(UpdaterSettings, ComeFromTheConfigurationAndThisBuild) {
     EXPECT_EQ(settings.endpoint, config.updater_endpoint);
     EXPECT_EQ(settings.public_key, "key");
     EXPECT_EQ(settings.current_version, kVersion);
-    EXPECT_EQ(settings.platform, platform_key());
+    EXPECT_EQ(settings.platform, test::kExpectedPlatform);
     EXPECT_TRUE(settings.install_path.empty());
     EXPECT_EQ(settings.manifest_limits.max_bytes, 1024u * 1024u);
     EXPECT_EQ(settings.artifact_limits.max_bytes, 512u * 1024u * 1024u);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/url.h"
+#include "fuzz_targets.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ const Url& base_url(size_t index) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace vessaro::fuzz {
+
+int url_one_input(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     if (const std::optional<Url> url = Url::parse(input)) {
@@ -146,3 +149,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)vessaro::percent_decode(input);
     return 0;
 }
+
+}  // namespace vessaro::fuzz
