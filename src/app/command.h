@@ -23,22 +23,9 @@
 
 namespace vessaro::app {
 
-template <typename Wire>
-struct Arg {
-    std::string_view key;
-};
-
-template <typename Wire>
-constexpr Arg<Wire> arg(std::string_view key) {
-    return {key};
-}
-
-struct ArgInfo {
-    std::string_view key;
-    std::string_view wire_type;
-    std::string_view ts_type;
-    bool optional = false;
-};
+using protocol::Arg;
+using protocol::arg;
+using protocol::ArgInfo;
 
 struct CommandSpec {
     std::string_view name;

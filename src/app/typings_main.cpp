@@ -49,7 +49,9 @@ std::set<std::string> undeclared_command_records() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // The program takes no options: an argument that looks like one is a mistake, not a folder
+    // to write into.
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: vessaro-typings CHECKOUT\n");
         return 2;
     }

@@ -16,42 +16,24 @@
 
 namespace vessaro::protocol {
 
-template <typename Wire>
-struct Arg {
-    std::string_view key;
-};
-
-template <typename Wire>
-constexpr Arg<Wire> arg(std::string_view key) {
-    return {key};
-}
-
-// One argument as the chrome sees it.
-struct ServiceArg {
-    std::string_view key;
-    std::string_view wire_type;
-    std::string_view ts_type;
-    bool optional = false;
-};
-
 // A declared service; its type carries the wire types of its arguments, so that the shell's
 // implementation receives them converted.
 template <typename... Wire>
 struct Service {
     std::string_view name;
-    std::array<ServiceArg, sizeof...(Wire)> args;
+    std::array<ArgInfo, sizeof...(Wire)> args;
     Type result;
 };
 
 template <typename... Wire>
 constexpr Service<Wire...> service(std::string_view name, Type result, Arg<Wire>... args) {
-    return {name, {ServiceArg{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...}, result};
+    return {name, {ArgInfo{args.key, Wire::kName, Wire::kTs, Wire::kOptional}...}, result};
 }
 
 // A declared service without its argument types, for listing.
 struct ServiceInfo {
     std::string_view name;
-    std::span<const ServiceArg> args;
+    std::span<const ArgInfo> args;
     Type result;
 };
 

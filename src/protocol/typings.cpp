@@ -137,7 +137,7 @@ std::string messages_typings() {
         "*/\nexport interface GeneratedServices {\n";
     for (const ServiceInfo& service : kServiceTable) {
         std::string args = "{";
-        for (const ServiceArg& arg : service.args) {
+        for (const ArgInfo& arg : service.args) {
             args += " " + std::string(arg.key) + (arg.optional ? "?: " : ": ") +
                     std::string(arg.ts_type) + ";";
         }

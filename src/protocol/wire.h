@@ -33,6 +33,25 @@ struct CtxMenuItem {
     bool checked = false;
 };
 
+// An argument of a command or a service: its key, typed by its wire type.
+template <typename Wire>
+struct Arg {
+    std::string_view key;
+};
+
+template <typename Wire>
+constexpr Arg<Wire> arg(std::string_view key) {
+    return {key};
+}
+
+// One argument as the schema lists it and the chrome sees it.
+struct ArgInfo {
+    std::string_view key;
+    std::string_view wire_type;
+    std::string_view ts_type;
+    bool optional = false;
+};
+
 namespace wire {
 
 // Each wire type names itself in the command schema and gives the chrome's type for it.
@@ -177,7 +196,8 @@ Result<std::tuple<typename Wire::Value...>> convert_args(
             std::get<I>(values) = std::move(converted.value());
             return true;
         }());
-    }(std::index_sequence_for<Wire...>{});
+    }
+    (std::index_sequence_for<Wire...>{});
     if (refused) {
         return *refused;
     }
