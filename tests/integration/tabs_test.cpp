@@ -23,6 +23,7 @@
 
 #include "base/config.h"
 #include "base/url.h"
+#include "shell/native_web_view.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
 #include "tabs/host_rules.h"
@@ -126,8 +127,9 @@ bool loaded(const std::string& id, const std::string& path) {
 bool with_tab_view(const std::string& id, std::function<void(WebKitWebView*)> work) {
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
-    browser().with_native_web_view(
-        "tab-" + id, [work = std::move(work), done = std::move(done)](WebKitWebView* view) {
+    shell::with_native_web_view(
+        application(), "tab-" + id,
+        [work = std::move(work), done = std::move(done)](WebKitWebView* view) {
             work(view);
             done->set_value();
         });
