@@ -512,6 +512,35 @@ TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
     close("rule1");
 }
 
+TEST_F(Tabs, HandNoSessionTokenToTheServiceDomainOverPlainHttp) {
+    // The service domain is this page's own host, 127.0.0.1, served over plain http on a port
+    // of its own: an on-path attacker's copy of the service. The hand-off runs on the real page.
+    server().set_html("/plain", R"(<!doctype html><title>Plain</title><script>
+        window.__sessionEvents = 0;
+        window.addEventListener('vessaro-session', () => { window.__sessionEvents += 1; });
+        </script>)");
+    ASSERT_TRUE(create_tab("plain1", server().url("/plain")));
+    ASSERT_TRUE(loaded("plain1", "/plain"));
+    shell::WebViews& web_views = browser().web_views;
+    auto hand_off = [&](bool development) {
+        return tabs::session_script(
+            web_views.page_script(tabs::kSetSessionScript),
+            web_views.page_script(tabs::kClearSessionScript),
+            tabs::trusted_host_function(web_views.page_script(tabs::kTrustedHostScript),
+                                        "127.0.0.1", development),
+            std::string("tok"));
+    };
+    EXPECT_FALSE(tabs::is_trusted_url(*Url::parse(server().url("/plain")), "127.0.0.1", false));
+    ASSERT_TRUE(eval("tab-plain1", hand_off(false)));
+    EXPECT_EQ(in_tab("plain1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]"),
+              (Json{"undefined", 0}));
+    // The same page is the service under the development setting, which admits 127.0.0.1.
+    ASSERT_TRUE(eval("tab-plain1", hand_off(true)));
+    EXPECT_TRUE(
+        page_is("plain1", "[window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"tok", 1}));
+    close("plain1");
+}
+
 TEST_F(Tabs, KeepReportingAPageWhoseTitleChanges) {
     server().set_html("/ticker", R"(<!doctype html><title>T0</title><script>
         let n = 0;
