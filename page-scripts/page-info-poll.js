@@ -1,7 +1,7 @@
 // Evaluated in every poll round: title, best icon, whether the title observer flagged the page,
-// whether its host is trusted (the shell checks the URL again), and on trusted pages only the
+// whether its location is trusted (the shell checks the URL again), and on trusted pages only the
 // published identity and a pending sign-in request, taken once from the sign-in bridge.
-(pickFavicon, copyIdentity, isTrustedHost) => {
+(pickFavicon, copyIdentity, isTrustedLocation) => {
     'use strict';
     const poll = Object.create(null);
     poll.title = '';
@@ -29,7 +29,7 @@
         // No icon.
     }
     try {
-        poll.trusted = isTrustedHost(location.hostname) === true;
+        poll.trusted = isTrustedLocation(window.location) === true;
     } catch (ignored) {
         // Not trusted.
     }

@@ -1,10 +1,10 @@
 // Hands the service session token to the page, but only if the document that is current when
-// this runs is on a trusted host; the trust test runs here, in the page, for that reason.
-(isTrustedHost, token) => {
+// this runs is trusted: the trust test (page-scripts/trusted-host.js, given as the first
+// argument) runs here, in the page, on the document's own location for that reason.
+(isTrustedLocation, token) => {
     'use strict';
     try {
-        const host = (location && location.hostname) || '';
-        if (isTrustedHost(host) !== true) {
+        if (isTrustedLocation(window.location) !== true) {
             return;
         }
         window.__VESSARO_SESSION__ = token;

@@ -13,7 +13,7 @@ enum class GpuPolicy { Never, OnDemand, Always };
 // configuration, compiled in; tests replace the whole record in-process before start-up.
 struct Config {
     // The service's web origin (search, predictions, personal pages) and its domain, which
-    // with its subdomains makes up the trusted hosts.
+    // with its subdomains, over https on the default port, makes up the trusted hosts.
     std::string service_origin = "https://vessaro.com";
     std::string service_domain = "vessaro.com";
     // Local development only: also trust the loopback host names.

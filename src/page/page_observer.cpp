@@ -18,7 +18,7 @@ using ScriptAnswer = Result<std::optional<std::string>>;
 
 bool url_is_trusted(const std::string& url) {
     auto parsed = Url::parse(url);
-    return parsed && tabs::is_trusted_host(parsed->hostname());
+    return parsed && tabs::is_trusted_url(*parsed);
 }
 
 // What one poller knows about its page, shared with the answers to its own polls.

@@ -24,6 +24,13 @@ public:
     // Fetches a URL's body with GET. Accepts only http and https URLs (redirects included),
     // refuses bodies over the limit and answers only a successful status with a body.
     virtual Result<std::string> get(const std::string& url, const HttpLimits& limits) = 0;
+    // Whether the desktop's proxy settings connect to `url` directly, without a proxy. May
+    // block (a proxy auto-configuration script can be consulted), so never on the main or the
+    // command thread. A client that cannot tell answers false.
+    virtual bool connects_directly(const std::string& url) {
+        (void)url;
+        return false;
+    }
 };
 
 // The client over the system's HTTP library.

@@ -117,6 +117,7 @@ Result<std::string> read_body(GInputStream* stream, GCancellable* cancellable, s
 class SoupHttp final : public Http {
 public:
     Result<std::string> get(const std::string& url, const HttpLimits& limits) override;
+    bool connects_directly(const std::string& url) override;
 };
 
 }  // namespace
@@ -175,6 +176,24 @@ Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limi
         g_input_stream_close(stream.get(), nullptr, nullptr);
         return body;
     }
+}
+
+// The same resolver the engine's network session and libsoup use when nothing else is set: the
+// desktop's proxy settings through GIO. Only the single answer "direct://" is a direct
+// connection; a failed lookup is not.
+bool SoupHttp::connects_directly(const std::string& url) {
+    GProxyResolver* resolver = g_proxy_resolver_get_default();
+    if (!resolver) {
+        return false;
+    }
+    GErrorPtr error;
+    gchar** proxies = g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, error.out());
+    if (!proxies) {
+        return false;
+    }
+    const bool direct = proxies[0] && !proxies[1] && std::string_view(proxies[0]) == "direct://";
+    g_strfreev(proxies);
+    return direct;
 }
 
 std::shared_ptr<Http> make_http() {

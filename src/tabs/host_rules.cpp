@@ -22,18 +22,22 @@ std::string_view strip_www(std::string_view host) {
     return host;
 }
 
-bool is_trusted_host(std::string_view host, std::string_view service_domain, bool trust_loopback) {
+bool is_trusted_url(const Url& url, std::string_view service_domain, bool trust_loopback) {
+    const std::string_view scheme = url.scheme();
+    const std::string host = url.hostname();
     if (host.empty()) {
         return false;
     }
-    if (trust_loopback && (host == "localhost" || host == "127.0.0.1")) {
+    if (trust_loopback && (scheme == "http" || scheme == "https") &&
+        (host == "localhost" || host == "127.0.0.1")) {
         return true;
     }
-    return host_is_or_under(host, service_domain);
+    // The parser drops a port that is the scheme's default, so any port left is another one.
+    return scheme == "https" && !url.port() && host_is_or_under(host, service_domain);
 }
 
-bool is_trusted_host(std::string_view host) {
-    return is_trusted_host(host, config().service_domain, config().trust_loopback_hosts);
+bool is_trusted_url(const Url& url) {
+    return is_trusted_url(url, config().service_domain, config().trust_loopback_hosts);
 }
 
 bool is_streaming_host(std::string_view host, const std::vector<std::string>& sites) {

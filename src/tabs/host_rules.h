@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/url.h"
+
 namespace vessaro::tabs {
 
 // Whether `host` equals `domain` or ends with "." + `domain` (a longer host only).
@@ -16,12 +18,16 @@ bool host_is_or_under(std::string_view host, std::string_view domain);
 // `host` without every leading "www." ("www.www.a.com" gives "a.com").
 std::string_view strip_www(std::string_view host);
 
-// The trusted-host rule: the service's domain and its subdomains, plus "localhost" and
-// "127.0.0.1" when the development setting admits loopback hosts. An empty host is never
-// trusted. Pages apply the same rule through page-scripts/trusted-host.js, which gets the
-// domain and the setting from this program's configuration (see trusted_host_function).
-bool is_trusted_host(std::string_view host);
-bool is_trusted_host(std::string_view host, std::string_view service_domain, bool trust_loopback);
+// The trusted-host rule, which decides whether a document is the service's own: an `https:`
+// URL on the default port whose host is the service's domain or a subdomain of it; and, when
+// the development setting admits loopback hosts, an `http:` or `https:` URL on any port whose
+// host is exactly "localhost" or "127.0.0.1". Nothing else (other schemes, explicit ports on
+// the service's hosts, the rest of 127/8, [::1], an empty domain) is trusted. Pages apply the
+// same rule to their location through page-scripts/trusted-host.js, which gets the domain and
+// the setting from this program's configuration (see trusted_host_function); the table of cases
+// in tests/data/trusted_hosts.json holds the two copies (and the chrome's) to the same answers.
+bool is_trusted_url(const Url& url);
+bool is_trusted_url(const Url& url, std::string_view service_domain, bool trust_loopback);
 
 // A host of one of the listed streaming sites (after removing leading "www."), in list order.
 bool is_streaming_host(std::string_view host, const std::vector<std::string>& sites);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/url.h"
+#include "tabs/restricted_ports.h"
 #include "tabs/tabs.h"
 
 namespace vessaro::tabs {
@@ -29,6 +30,9 @@ std::optional<PreconnectTarget> preconnect_target(std::string_view url) {
         return std::nullopt;
     }
     const uint16_t port = parsed->port().value_or(scheme == "http" ? 80 : 443);
+    if (is_restricted_port(port)) {
+        return std::nullopt;
+    }
     PreconnectTarget target;
     target.key = scheme + "://" + host + ":" + std::to_string(port);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
@@ -113,14 +117,29 @@ void preconnect_at(std::string_view url, RecentWarmups& recent,
     start_warm_up(*target);
 }
 
+void warm_unless_proxied(shell::Http& http, const PreconnectTarget& target,
+                         const std::function<void(const PreconnectTarget&)>& warm_up) {
+    // The origin key is an absolute URL ("https://host:443"), as the proxy lookup takes it.
+    if (http.connects_directly(target.key)) {
+        warm_up(target);
+    }
+}
+
 Result<Json> preconnect(Tabs& tabs, std::string url) {
+    shell::Threads& threads = tabs.shell.threads;
+    shell::Http& http = tabs.shell.http;
     preconnect_at(url, tabs.warmups, RecentWarmups::Clock::now(),
-                  [](const PreconnectTarget& target) {
-                      try {
-                          std::thread(warm, target.host, target.port).detach();
-                      } catch (const std::system_error&) {
-                          // No thread to spare: the warm-up is only a hint, so it is skipped.
-                      }
+                  [&threads, &http](const PreconnectTarget& target) {
+                      threads.spawn([&http, target] {
+                          warm_unless_proxied(http, target, [](const PreconnectTarget& direct) {
+                              try {
+                                  std::thread(warm, direct.host, direct.port).detach();
+                              } catch (const std::system_error&) {
+                                  // No thread to spare: the warm-up is only a hint, so it is
+                                  // skipped.
+                              }
+                          });
+                      });
                   });
     return Json(nullptr);
 }

@@ -31,7 +31,8 @@ std::string with_text(std::string text, std::string_view placeholder, std::strin
 
 // The tab content script for this application version.
 std::string tab_content_script(std::string_view script, std::string_view version);
-// The trusted-host rule as a JavaScript function expression `(host) => boolean`.
+// The trusted-host rule as a JavaScript function expression `(location) => boolean`, which
+// judges a location's protocol, hostname and port.
 std::string trusted_host_function(std::string_view script, std::string_view service_domain,
                                   bool trust_loopback);
 

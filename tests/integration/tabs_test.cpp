@@ -22,11 +22,13 @@
 #include <utility>
 
 #include "base/config.h"
+#include "base/url.h"
 #include "shell/native_web_view.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_scripts.h"
+#include "tabs/tab_settings.h"
 #include "tabs/user_agent.h"
 
 namespace vessaro::test {
@@ -458,15 +460,85 @@ TEST_F(Tabs, HandTheSessionTokenOnlyToTrustedPagesAndClearItAnywhere) {
     close("sess2");
 }
 
+// The cases the shell's rule is held to in its unit tests (tests/data/trusted_hosts.json).
+Json trusted_host_cases() {
+    return parse_json(read_file(VESSARO_TRUSTED_HOSTS_FILE)).value_or(Json());
+}
+
 TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
-    const std::string rule = tabs::trusted_host_function(browser().web_views);
-    for (const char* host : {"vessaro.com", "app.vessaro.com", "a.b.vessaro.com", "evilvessaro.com",
-                             ".vessaro.com", "vessaro.com.evil.example", "xvessaro.com",
-                             "localhost", "127.0.0.1", "127.0.0.2", "[::1]", ""}) {
-        auto in_page = eval("main", tabs::call_expression(rule, {to_json_text(Json(host))}));
-        ASSERT_TRUE(in_page) << in_page.error();
-        EXPECT_EQ(*in_page, Json(tabs::is_trusted_host(host))) << host;
+    const Json table = trusted_host_cases();
+    ASSERT_TRUE(table.is_object()) << VESSARO_TRUSTED_HOSTS_FILE;
+    const std::string domain = table.at("serviceDomain").get<std::string>();
+    Json urls = Json::array();
+    for (const Json& c : table.at("cases")) {
+        urls.push_back(c.at("url"));
     }
+    server().set_html("/rule", "<!doctype html><title>Rule</title>");
+    ASSERT_TRUE(create_tab("rule1", server().url("/rule", "127.0.0.2")));
+    ASSERT_TRUE(loaded("rule1", "/rule"));
+    shell::WebViews& web_views = browser().web_views;
+    const std::string set_session(web_views.page_script(tabs::kSetSessionScript));
+    for (const bool development : {false, true}) {
+        const std::string rule = tabs::trusted_host_function(
+            web_views.page_script(tabs::kTrustedHostScript), domain, development);
+        // Each case's location goes to the rule itself, and to the session hand-off as the
+        // `window` it reads: the answer is whether the hand-off published the token.
+        const std::string script = "(() => { const rule = (" + rule + "\n); return " +
+                                   to_json_text(urls) + R"(.map((url) => {
+                const place = new URL(url);
+                const fake = { location: place, events: 0,
+                               dispatchEvent(e) { if (e.type === 'vessaro-session') this.events += 1; } };
+                ((window) => )" + tabs::call_expression(set_session, {"rule", "'tok'"}) +
+                                   R"()(fake);
+                return [rule(place), fake.__VESSARO_SESSION__ === 'tok' && fake.events === 1];
+            }); })())";
+        auto in_page = eval("tab-rule1", script);
+        ASSERT_TRUE(in_page) << in_page.error();
+        ASSERT_EQ(in_page->size(), urls.size());
+        for (size_t i = 0; i < urls.size(); ++i) {
+            const Json& c = table.at("cases")[i];
+            const std::string url = c.at("url").get<std::string>();
+            const bool expected =
+                c.at(development ? "trustedInDevelopment" : "trusted").get<bool>();
+            const std::string shown = url + " (" + c.at("shows").get<std::string>() +
+                                      (development ? "), development setting" : ")");
+            auto parsed = Url::parse(url);
+            ASSERT_TRUE(parsed) << shown;
+            EXPECT_EQ(tabs::is_trusted_url(*parsed, domain, development), expected) << shown;
+            EXPECT_EQ((*in_page)[i][0], Json(expected)) << "trusted-host.js: " << shown;
+            EXPECT_EQ((*in_page)[i][1], Json(expected)) << "session-set.js: " << shown;
+        }
+    }
+    close("rule1");
+}
+
+TEST_F(Tabs, HandNoSessionTokenToTheServiceDomainOverPlainHttp) {
+    // The service domain is this page's own host, 127.0.0.1, served over plain http on a port
+    // of its own: an on-path attacker's copy of the service. The hand-off runs on the real page.
+    server().set_html("/plain", R"(<!doctype html><title>Plain</title><script>
+        window.__sessionEvents = 0;
+        window.addEventListener('vessaro-session', () => { window.__sessionEvents += 1; });
+        </script>)");
+    ASSERT_TRUE(create_tab("plain1", server().url("/plain")));
+    ASSERT_TRUE(loaded("plain1", "/plain"));
+    shell::WebViews& web_views = browser().web_views;
+    auto hand_off = [&](bool development) {
+        return tabs::session_script(
+            web_views.page_script(tabs::kSetSessionScript),
+            web_views.page_script(tabs::kClearSessionScript),
+            tabs::trusted_host_function(web_views.page_script(tabs::kTrustedHostScript),
+                                        "127.0.0.1", development),
+            std::string("tok"));
+    };
+    EXPECT_FALSE(tabs::is_trusted_url(*Url::parse(server().url("/plain")), "127.0.0.1", false));
+    ASSERT_TRUE(eval("tab-plain1", hand_off(false)));
+    EXPECT_EQ(in_tab("plain1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]"),
+              (Json{"undefined", 0}));
+    // The same page is the service under the development setting, which admits 127.0.0.1.
+    ASSERT_TRUE(eval("tab-plain1", hand_off(true)));
+    EXPECT_TRUE(
+        page_is("plain1", "[window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"tok", 1}));
+    close("plain1");
 }
 
 TEST_F(Tabs, KeepReportingAPageWhoseTitleChanges) {

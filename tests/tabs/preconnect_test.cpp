@@ -1,5 +1,6 @@
-// Preconnect: origin keys, the per-origin throttle and the table's cap with a clock the test
-// sets, and a warm-up against a local listener that must connect and send nothing.
+// Preconnect: origin keys, the ports the engine refuses, the per-origin throttle and the
+// table's cap with a clock the test sets, the desktop's proxy settings, and a warm-up against a
+// local listener that must connect and send nothing.
 
 #include "tabs/preconnect.h"
 
@@ -11,6 +12,10 @@
 #include <unistd.h>
 
 #include <thread>
+
+#include "support/fake_shell.h"
+#include "tabs/restricted_ports.h"
+#include "tabs/tabs.h"
 
 namespace vessaro::tabs {
 namespace {
@@ -40,6 +45,101 @@ TEST(PreconnectTarget, KeysAnOriginWithItsPortAlwaysWritten) {
                             "javascript:1", "not a url", "example.com", ""}) {
         EXPECT_FALSE(preconnect_target(url)) << url;
     }
+}
+
+TEST(PreconnectTarget, IsNothingOnAPortTheEngineRefuses) {
+    // The ends of the list, ports an attacker would aim at (mail, ssh, X11, IRC, SIP) and the
+    // most recent additions.
+    for (const char* url :
+         {"http://example.com:1/",      "https://example.com:7/",   "http://example.com:21/",
+          "http://example.com:22/",     "http://example.com:25/",   "https://example.com:110/",
+          "http://example.com:143/",    "http://example.com:587/",  "http://example.com:993/",
+          "http://example.com:2049/",   "http://example.com:4190/", "http://example.com:5060/",
+          "http://example.com:5061/",   "http://example.com:6000/", "http://example.com:6665/",
+          "http://example.com:6669/",   "http://example.com:6679/", "http://example.com:6697/",
+          "https://example.com:10080/", "http://127.0.0.1:6667/",   "http://[::1]:25/"}) {
+        EXPECT_FALSE(preconnect_target(url)) << url;
+    }
+    // Their neighbours, the defaults and the usual development ports are warmed.
+    for (const char* url :
+         {"http://example.com:2/", "http://example.com:24/", "http://example.com:26/",
+          "http://example.com:80/", "https://example.com:443/", "http://example.com:6664/",
+          "http://example.com:6670/", "http://example.com:8080/", "https://example.com:8443/",
+          "http://example.com:10079/", "http://example.com:10081/", "http://127.0.0.1:5173/",
+          "http://example.com:65535/"}) {
+        EXPECT_TRUE(preconnect_target(url)) << url;
+    }
+    size_t restricted = 0;
+    for (uint32_t port = 0; port <= 65535; ++port) {
+        restricted += is_restricted_port(static_cast<uint16_t>(port)) ? 1 : 0;
+    }
+    EXPECT_EQ(restricted, 82u);
+}
+
+TEST(WarmUnlessProxied, WarmsOnlyWhatTheDesktopConnectsToDirectly) {
+    test::FakeHttp http;
+    http.proxy("https://proxied.example:443");
+    std::vector<std::string> warmed;
+    auto warm_up = [&](const PreconnectTarget& t) { warmed.push_back(t.key); };
+    warm_unless_proxied(http, *preconnect_target("https://proxied.example/a"), warm_up);
+    warm_unless_proxied(http, *preconnect_target("https://direct.example/a"), warm_up);
+    EXPECT_EQ(warmed, std::vector<std::string>{"https://direct.example:443"});
+    EXPECT_EQ(http.proxy_lookups(), (std::vector<std::string>{"https://proxied.example:443",
+                                                              "https://direct.example:443"}));
+}
+
+// A loopback listener on a port of the system's choosing.
+class Listener {
+public:
+    Listener() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(m_fd, 4) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~Listener() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    int fd() const { return m_fd; }
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+TEST(Preconnect, AsksThePlatformAboutProxiesAndWarmsADirectOrigin) {
+    test::FakeShell shell;
+    Tabs tabs{shell.platform};
+    Listener listener;
+    ASSERT_NE(listener.port(), 0);
+    const std::string origin = "http://127.0.0.1:" + std::to_string(listener.port());
+    // Proxied, restricted and unparsable targets are asked about at most and never warmed.
+    shell.http.proxy("http://localhost:" + std::to_string(listener.port()));
+    ASSERT_TRUE(preconnect(tabs, "http://localhost:" + std::to_string(listener.port()) + "/x"));
+    ASSERT_TRUE(preconnect(tabs, "http://127.0.0.1:25/"));
+    ASSERT_TRUE(preconnect(tabs, "not a url"));
+    ASSERT_TRUE(preconnect(tabs, origin + "/page"));
+    EXPECT_EQ(
+        shell.http.proxy_lookups(),
+        (std::vector<std::string>{"http://localhost:" + std::to_string(listener.port()), origin}));
+    // The direct origin is warmed: its connection arrives.
+    pollfd waiting{listener.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1);
+    const int connection = accept(listener.fd(), nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    close(connection);
 }
 
 TEST(RecentWarmups, ThrottlesAnOriginForEightWholeSeconds) {

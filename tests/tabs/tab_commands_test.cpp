@@ -232,10 +232,10 @@ TEST_F(TabCommands, SetTabSessionFailsForAMissingTabAndSendsTheTokenAsAJsonLiter
     const auto scripts = shell.web_views.scripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[0].find(R"("a\"b</script>)"), std::string::npos);
-    EXPECT_NE(scripts[0].find("isTrustedHost(host)"), std::string::npos);
+    EXPECT_NE(scripts[0].find("isTrustedLocation(window.location)"), std::string::npos);
     EXPECT_NE(scripts[0].find("const domain = \"vessaro.com\";"), std::string::npos);
     EXPECT_NE(scripts[0].find("const trustLoopback = false;"), std::string::npos);
-    EXPECT_EQ(scripts[1].find("isTrustedHost"), std::string::npos);
+    EXPECT_EQ(scripts[1].find("isTrustedLocation"), std::string::npos);
     EXPECT_NE(scripts[1].find("delete window.__VESSARO_SESSION__"), std::string::npos);
 }
 

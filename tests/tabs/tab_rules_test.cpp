@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "base/config.h"
+#include "base/json.h"
 #include "base/labels.h"
+#include "base/url.h"
 #include "tabs/host_rules.h"
 #include "tabs/open_external.h"
 #include "tabs/tab_id.h"
@@ -135,32 +139,38 @@ TEST(OpenExternal, AcceptsOnlyTheFiveExactLowerCasePrefixes) {
     }
 }
 
-TEST(TrustedHosts, AreTheServiceDomainAndItsSubdomainsAndLoopbackOnlyWhenAdmitted) {
-    struct Case {
-        const char* host;
-        bool without_loopback;
-        bool with_loopback;
-    };
-    const Case cases[] = {
-        {"vessaro.com", true, true},
-        {"app.vessaro.com", true, true},
-        {"a.b.vessaro.com", true, true},
-        {"evilvessaro.com", false, false},
-        {"vessaro.com.evil.example", false, false},
-        {".vessaro.com", false, false},
-        {"vessaro.co", false, false},
-        {"localhost", false, true},
-        {"127.0.0.1", false, true},
-        {"127.0.0.2", false, false},
-        {"[::1]", false, false},
-        {"", false, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(is_trusted_host(c.host, "vessaro.com", false), c.without_loopback) << c.host;
-        EXPECT_EQ(is_trusted_host(c.host, "vessaro.com", true), c.with_loopback) << c.host;
+// The table of cases the page scripts (in the integration tests) and the chrome (in its own
+// tests) are held to as well.
+Json trusted_host_cases() {
+    std::ifstream file(VESSARO_TRUSTED_HOSTS_FILE);
+    std::stringstream text;
+    text << file.rdbuf();
+    return parse_json(text.str()).value_or(Json());
+}
+
+TEST(TrustedHosts, AreTheServiceDomainOverHttpsOnTheDefaultPortAndLoopbackOnlyWhenAdmitted) {
+    const Json table = trusted_host_cases();
+    ASSERT_TRUE(table.is_object()) << VESSARO_TRUSTED_HOSTS_FILE;
+    const std::string domain = table.at("serviceDomain").get<std::string>();
+    ASSERT_GE(table.at("cases").size(), 40u);
+    for (const Json& c : table.at("cases")) {
+        const std::string url = c.at("url").get<std::string>();
+        auto parsed = Url::parse(url);
+        ASSERT_TRUE(parsed) << url;
+        EXPECT_EQ(is_trusted_url(*parsed, domain, false), c.at("trusted").get<bool>())
+            << url << " (" << c.at("shows").get<std::string>() << ")";
+        EXPECT_EQ(is_trusted_url(*parsed, domain, true), c.at("trustedInDevelopment").get<bool>())
+            << url << " (" << c.at("shows").get<std::string>() << "), development setting";
     }
-    EXPECT_FALSE(is_trusted_host("", "", false));
-    EXPECT_FALSE(is_trusted_host("anything", "", false));
+}
+
+TEST(TrustedHosts, AreOnlyLoopbackHostsWithoutAServiceDomain) {
+    for (const char* url : {"https://anything/", "https://a.b/", "https://x/"}) {
+        EXPECT_FALSE(is_trusted_url(*Url::parse(url), "", false)) << url;
+        EXPECT_FALSE(is_trusted_url(*Url::parse(url), "", true)) << url;
+    }
+    EXPECT_TRUE(is_trusted_url(*Url::parse("http://localhost:1/"), "", true));
+    EXPECT_FALSE(is_trusted_url(*Url::parse("http://localhost:1/"), "", false));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { resolveShellConfig, type ConfigSources } from './config';
+import { isTrustedServiceUrl, resolveShellConfig, type ConfigSources } from './config';
+import trustedHosts from '../../../tests/data/trusted_hosts.json';
 import { RELEASE_SHELL_CONFIG } from './config.generated';
 
 const staging = { serviceOrigin: 'https://staging.vessaro.test', serviceDomain: 'vessaro.test', trustLoopbackHosts: false };
@@ -18,8 +19,15 @@ describe('the service configuration', () => {
     ["the shell's line over the development service", { line: staging, inShell: false, devService: 'http://localhost:8787' }, staging],
     [
       'a line whose origin is the domain itself',
-      { line: { ...staging, serviceOrigin: 'http://vessaro.test:8080' } },
-      { ...staging, serviceOrigin: 'http://vessaro.test:8080' },
+      { line: { ...staging, serviceOrigin: 'https://vessaro.test' } },
+      { ...staging, serviceOrigin: 'https://vessaro.test' },
+    ],
+    ['release for an origin on plain http', { line: { ...staging, serviceOrigin: 'http://staging.vessaro.test' } }, release],
+    ['release for an origin on another port', { line: { ...staging, serviceOrigin: 'https://vessaro.test:8080' } }, release],
+    [
+      'release for plain http on the domain even when loopback hosts are trusted',
+      { line: { ...staging, serviceOrigin: 'http://vessaro.test', trustLoopbackHosts: true } },
+      release,
     ],
     ['release for a line that is not an object', { line: 'https://evil.example' }, release],
     ['release for a null line', { line: null }, release],
@@ -56,6 +64,13 @@ describe('the service configuration', () => {
       { inShell: false, devService: 'http://127.0.0.1:8787/' },
       { serviceOrigin: 'http://127.0.0.1:8787', serviceDomain: '127.0.0.1', trustLoopbackHosts: true },
     ],
+    [
+      'a development service over https',
+      { inShell: false, devService: 'https://dev.vessaro.test' },
+      { serviceOrigin: 'https://dev.vessaro.test', serviceDomain: 'dev.vessaro.test', trustLoopbackHosts: true },
+    ],
+    ['release for a development service on plain http off loopback', { inShell: false, devService: 'http://dev.vessaro.test:8787' }, release],
+    ['release for a development service on another loopback address', { inShell: false, devService: 'http://127.0.0.2:8787' }, release],
     ['release for a development service with a path', { inShell: false, devService: 'http://localhost:8787/api' }, release],
     ['release for a development service that is no URL', { inShell: false, devService: 'localhost:8787' }, release],
     ['release for an empty development service', { inShell: false, devService: '' }, release],
@@ -91,5 +106,27 @@ describe('the configuration the chrome starts with', () => {
     vi.resetModules();
     const { serviceConfig } = await import('./config');
     expect(serviceConfig).toEqual(release);
+  });
+});
+
+describe('the trusted-host rule', () => {
+  // The shell's rule and its page scripts are held to the same table.
+  const cases = trustedHosts.cases.map((c) => [c.url, c.shows, c.trusted, c.trustedInDevelopment] as const);
+
+  it('has the shared table of cases', () => {
+    expect(cases.length).toBeGreaterThanOrEqual(40);
+  });
+
+  it.each(cases)('%s (%s)', (url, _shows, trusted, trustedInDevelopment) => {
+    const parsed = new URL(url);
+    const serviceDomain = trustedHosts.serviceDomain;
+    expect(isTrustedServiceUrl(parsed, { serviceDomain, trustLoopbackHosts: false })).toBe(trusted);
+    expect(isTrustedServiceUrl(parsed, { serviceDomain, trustLoopbackHosts: true })).toBe(trustedInDevelopment);
+  });
+
+  it('trusts only loopback hosts without a service domain', () => {
+    expect(isTrustedServiceUrl(new URL('https://anything/'), { serviceDomain: '', trustLoopbackHosts: true })).toBe(false);
+    expect(isTrustedServiceUrl(new URL('https://x.y/'), { serviceDomain: '', trustLoopbackHosts: false })).toBe(false);
+    expect(isTrustedServiceUrl(new URL('http://localhost:1/'), { serviceDomain: '', trustLoopbackHosts: true })).toBe(true);
   });
 });

@@ -46,12 +46,26 @@ function exactOrigin(text: string): URL | null {
 }
 
 function isServiceHost(host: string, domain: string): boolean {
-  return host === domain || host.endsWith(`.${domain}`);
+  return domain !== '' && (host === domain || (host.length > domain.length + 1 && host.endsWith(`.${domain}`)));
 }
 
-/** The loopback host names the shell trusts when its development setting admits them. */
-function isTrustedLoopbackHost(host: string): boolean {
-  return host === 'localhost' || host === '127.0.0.1';
+/**
+ * The trusted-host rule, the same as the shell's (src/tabs/host_rules.cpp) and its pages'
+ * (page-scripts/trusted-host.js), held to the same cases (tests/data/trusted_hosts.json): an
+ * `https:` URL on the default port whose host is the service's domain or a subdomain of it;
+ * when loopback hosts are trusted, also an `http:` or `https:` URL on any port whose host is
+ * exactly "localhost" or "127.0.0.1".
+ */
+export function isTrustedServiceUrl(url: URL, config: Pick<ShellConfig, 'serviceDomain' | 'trustLoopbackHosts'>): boolean {
+  const host = url.hostname;
+  if (host === '') {
+    return false;
+  }
+  if (config.trustLoopbackHosts && (url.protocol === 'http:' || url.protocol === 'https:') && (host === 'localhost' || host === '127.0.0.1')) {
+    return true;
+  }
+  // A URL's port is empty on the scheme's default port.
+  return url.protocol === 'https:' && url.port === '' && isServiceHost(host, config.serviceDomain);
 }
 
 /** The shell's configuration when every member is there, of its type and consistent; else null. */
@@ -64,22 +78,22 @@ export function readShellConfig(line: unknown): ShellConfig | null {
     return null;
   }
   const origin = exactOrigin(serviceOrigin);
-  const originTrusted =
-    origin !== null &&
-    (isServiceHost(origin.hostname, serviceDomain) || (trustLoopbackHosts && isTrustedLoopbackHost(origin.hostname)));
-  if (!origin || !HOST_NAME.test(serviceDomain) || !originTrusted) {
+  if (!origin || !HOST_NAME.test(serviceDomain) || !isTrustedServiceUrl(origin, { serviceDomain, trustLoopbackHosts })) {
     return null;
   }
   return Object.freeze({ serviceOrigin, serviceDomain, trustLoopbackHosts });
 }
 
-/** The development service at `origin` (a trailing "/" allowed), trusting loopback hosts; else null. */
+/**
+ * The development service at `origin` (a trailing "/" allowed), trusting loopback hosts, when
+ * the trusted-host rule trusts it (a loopback host, or https on the default port); else null.
+ */
 export function devServiceConfig(origin: unknown): ShellConfig | null {
   if (typeof origin !== 'string') {
     return null;
   }
   const url = exactOrigin(origin.trim().replace(/\/$/, ''));
-  return url ? Object.freeze({ serviceOrigin: url.origin, serviceDomain: url.hostname, trustLoopbackHosts: true }) : null;
+  return url ? readShellConfig({ serviceOrigin: url.origin, serviceDomain: url.hostname, trustLoopbackHosts: true }) : null;
 }
 
 export function resolveShellConfig({ line, inShell, devService }: ConfigSources): ShellConfig {
