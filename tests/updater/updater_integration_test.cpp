@@ -84,7 +84,11 @@ protected:
     UpdaterOverHttp() {
         EXPECT_TRUE(replace_file(target(), m_dir.path() / "seed", "old program"));
         m_server.set("/vessaro-1.2.3", body(kArtifact, "application/octet-stream"));
-        serve_manifest("1.2.3", m_signer.sign(kArtifact));
+        serve_manifest("1.2.3", release_signature());
+    }
+
+    std::string release_signature() const {
+        return m_signer.sign_release(kArtifact, "1.2.3", updater::platform_key());
     }
 
     void serve_manifest(const std::string& version, const std::string& signature_text) {
@@ -101,6 +105,8 @@ protected:
         settings.current_version = std::string(kVersion);
         settings.platform = updater::platform_key();
         settings.install_path = target();
+        // The loopback server speaks plain http, which only the development switch allows.
+        settings.allow_loopback_http = true;
         return settings;
     }
 
@@ -149,7 +155,7 @@ TEST_F(UpdaterOverHttp, ReportsNoUpdateWithoutAnEndpoint) {
 }
 
 TEST_F(UpdaterOverHttp, ReportsNoUpdateWhenTheReleaseIsTheRunningOne) {
-    serve_manifest(std::string(kVersion), m_signer.sign(kArtifact));
+    serve_manifest(std::string(kVersion), release_signature());
     auto update = updater::make_updater(settings(), shell::make_http())->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ(*update, nullptr);
@@ -198,13 +204,27 @@ TEST_F(UpdaterOverHttp, RefusesResponsesOverTheLimit) {
     EXPECT_EQ(read_file(target()), "old program");
 }
 
-TEST_F(UpdaterOverHttp, RefusesAnEndpointThatIsNotHttp) {
-    auto config = settings();
-    config.endpoint = "file:///etc/passwd";
-    auto update = updater::make_updater(config, shell::make_http())->check();
-    ASSERT_FALSE(update);
-    EXPECT_EQ(update.error(),
-              "cannot fetch the release manifest: not an http or https URL: file:///etc/passwd");
+TEST_F(UpdaterOverHttp, RefusesAnEndpointThatIsNotHttps) {
+    struct Case {
+        std::string endpoint;
+        bool allow_loopback_http;
+    };
+    const Case cases[] = {
+        {"file:///etc/passwd", true},
+        // The release default: even the loopback server is not asked over plain http.
+        {m_server.url("/latest.json"), false},
+    };
+    for (const Case& c : cases) {
+        auto config = settings();
+        config.endpoint = c.endpoint;
+        config.allow_loopback_http = c.allow_loopback_http;
+        auto update = updater::make_updater(config, shell::make_http())->check();
+        ASSERT_FALSE(update) << c.endpoint;
+        EXPECT_EQ(update.error(),
+                  "cannot fetch the release manifest: the updater fetches only https URLs: " +
+                      c.endpoint);
+    }
+    EXPECT_TRUE(m_server.requested_paths().empty());
 }
 
 TEST_F(UpdaterOverHttp, GivesUpOnAServerThatNeverAnswers) {
