@@ -13,12 +13,14 @@
 #include <mutex>
 
 #include "base/app_info.h"
+#include "base/config.h"
 #include "base/file_util.h"
 #include "shell/http.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "test_signer.h"
+#include "updater/installer.h"
 #include "updater/updater.h"
 
 namespace vessaro::test {
@@ -57,6 +59,12 @@ private:
     std::mutex m_mutex;
     std::shared_ptr<shell::UpdaterService> m_service;
 };
+
+// The program the browser's own set-up would start again on "Restart to apply".
+std::filesystem::path& relaunch_path() {
+    static std::filesystem::path path;
+    return path;
+}
 
 const std::shared_ptr<SwitchableUpdater>& chrome_updater() {
     static const auto instance = std::make_shared<SwitchableUpdater>();
@@ -272,11 +280,23 @@ TEST_F(UpdaterOverHttp, ServesTheChromeThroughTheShellsUpdaterOperations) {
     EXPECT_EQ(read_file(target()), kArtifact);
 }
 
+// The browser's set-up restarts the file it would install updates to, as resolved at
+// start-up, not "/proc/self/exe", which after an update names the old, renamed-over program.
+TEST(Relaunch, StartsTheExecutableResolvedAtStartUp) {
+    const auto running = updater::running_executable();
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_EQ(relaunch_path(), *running);
+    EXPECT_EQ(relaunch_path(), updater::settings_from_config(config()).install_path);
+    EXPECT_NE(relaunch_path(), "/proc/self/exe");
+}
+
 }  // namespace
 }  // namespace vessaro::test
 
 int main(int argc, char** argv) {
     using namespace vessaro;
-    return test::run_browser_tests(
-        argc, argv, [](shell::ApplicationSetup& setup) { setup.updater = test::chrome_updater(); });
+    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
+        test::relaunch_path() = setup.relaunch_path;
+        setup.updater = test::chrome_updater();
+    });
 }
