@@ -22,15 +22,27 @@ namespace vessaro::app {
 namespace fs = std::filesystem;
 
 void append_journal_line(const char* path, char* buffer, size_t size) noexcept {
-    const int fd = ::open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    constexpr int kFlags = O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path, kFlags, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        // A symbolic link planted in the journal's place is replaced by the journal itself,
+        // never written through; a link planted again in between makes the write fail.
+        ::unlink(path);
+        fd = ::open(path, kFlags | O_EXCL, 0600);
+    }
     if (fd < 0) {
         return;
     }
     size_t start = 1;
     struct stat status {};
     char last = '\n';
-    if (::fstat(fd, &status) == 0 && status.st_size > 0 &&
-        ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n') {
+    const bool known = ::fstat(fd, &status) == 0;
+    if (known && (status.st_mode & 077) != 0) {
+        // A journal from before files were private becomes private.
+        ::fchmod(fd, 0600);
+    }
+    if (known && status.st_size > 0 && ::pread(fd, &last, 1, status.st_size - 1) == 1 &&
+        last != '\n') {
         buffer[0] = '\n';
         start = 0;
     }
@@ -173,7 +185,7 @@ void write_crash_record(std::string_view location, std::string_view message) noe
     }
     // mkdir, unlike a recursive directory creation, may be called here; a data directory
     // whose parents are missing has no journal to add to anyway.
-    ::mkdir(s_crash_data_dir, 0777);
+    ::mkdir(s_crash_data_dir, 0700);
     const uint64_t now = clock_ms();
     FixedText line(s_crash_line, sizeof s_crash_line);
     line.append(" ");  // The spare byte `append_journal_line` asks for.

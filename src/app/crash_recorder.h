@@ -34,6 +34,9 @@ void install_panic_hook(const Journal& journal);
 // ends in an incomplete line (a write cut short by a full disk or a killed process), the spare
 // byte becomes a "\n", so the new record starts a line of its own instead of being glued to the
 // fragment, which would make both unreadable.
+//
+// The journal is created rw------- (and made so when found readable by others). A symbolic
+// link at `path` is never written through: it is unlinked and the journal created in its place.
 void append_journal_line(const char* path, char* buffer, size_t size) noexcept;
 
 }  // namespace vessaro::app

@@ -76,15 +76,6 @@ std::optional<uint64_t> parse_decimal(std::string_view text) {
     return value;
 }
 
-void write_whole_file(const fs::path& path, std::string_view content) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return;
-    }
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
-}
-
 }  // namespace
 
 Journal::Journal(std::optional<fs::path> data_dir) : m_data_dir(std::move(data_dir)) {}
@@ -108,8 +99,7 @@ void Journal::append_event(std::string_view kind, Json data) {
     if (!log) {
         return;
     }
-    std::error_code ignored;
-    fs::create_directories(*m_data_dir, ignored);
+    (void)create_private_directories(*m_data_dir);
 
     // The id is taken before the lock, so records may land slightly out of id order when
     // threads race; readers must not rely on the order of ids.
@@ -233,17 +223,21 @@ void Journal::on_launch() {
     const std::string version(kVersion);
     if (const std::optional<fs::path> sentinel = sentinel_path()) {
         std::error_code ignored;
-        if (fs::exists(*sentinel, ignored)) {
+        const fs::file_status found = fs::symlink_status(*sentinel, ignored);
+        if (fs::exists(found)) {
             // The previous session did not reach a normal exit. An unreadable sentinel still
-            // tells that much, with an empty start time.
-            const std::string previous = read_file(*sentinel).value_or("");
+            // tells that much, with an empty start time; anything but a plain file (a planted
+            // link to another file) is not read, so nothing else ends up in the journal.
+            const std::string previous =
+                fs::is_regular_file(found) ? read_file(*sentinel).value_or("") : std::string();
             Json data = Json::object();
             data["prevSession"] = std::string(trim_white_space(previous));
             data["version"] = version;
             append_event("hard_exit", std::move(data));
         }
-        fs::create_directories(*m_data_dir, ignored);
-        write_whole_file(*sentinel, std::to_string(now_ms()));
+        (void)create_private_directories(*m_data_dir);
+        (void)replace_file(*sentinel, *m_data_dir / kSentinelTempFileName,
+                           std::to_string(now_ms()));
     }
     Json data = Json::object();
     data["arch"] = std::string(kArchName);

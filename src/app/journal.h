@@ -12,10 +12,15 @@
 //   renamed over the journal, so a reader never sees a half-written journal.
 // - "vessaro-session.lock": the decimal start time in milliseconds of the running session,
 //   without a line end. It exists from start-up until a normal exit, so finding it at start-up
-//   means the previous session ended by a crash or a forced termination.
+//   means the previous session ended by a crash or a forced termination. It is written through
+//   "vessaro-session.lock.tmp", like the rewrites of the journal.
 // - "vessaro-diagnostics.next-id": the smallest id the journal may still give out, in decimal.
 //   Acknowledged records leave the journal, and the chrome files uploads under the record id,
 //   so ids must not start again from 1 once the journal has been drained.
+// Every file is rw------- and a data directory the journal creates rwx------. No write follows
+// a symbolic link planted at one of these names: rewrites go through a freshly created
+// temporary file renamed over the name, and appends refuse a link (the crash recorder's append
+// replaces it with the real file).
 
 #include <atomic>
 #include <cstddef>
@@ -35,6 +40,7 @@ namespace vessaro::app {
 inline constexpr std::string_view kJournalFileName = "vessaro-diagnostics.jsonl";
 inline constexpr std::string_view kJournalTempFileName = "vessaro-diagnostics.jsonl.tmp";
 inline constexpr std::string_view kSentinelFileName = "vessaro-session.lock";
+inline constexpr std::string_view kSentinelTempFileName = "vessaro-session.lock.tmp";
 inline constexpr std::string_view kNextIdFileName = "vessaro-diagnostics.next-id";
 inline constexpr std::string_view kNextIdTempFileName = "vessaro-diagnostics.next-id.tmp";
 

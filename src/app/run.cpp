@@ -123,8 +123,10 @@ shell::ApplicationSetup make_application_setup() {
     auto state = std::make_shared<BrowserState>();
 
     // Services, in this order: the updater, then process control (which the shell provides).
-    setup.updater =
-        updater::make_updater(updater::settings_from_config(config()), shell::make_http());
+    // A relaunch starts the file the updater installs to, as resolved now, at start-up.
+    updater::UpdaterSettings updater_settings = updater::settings_from_config(config());
+    setup.relaunch_path = updater_settings.install_path;
+    setup.updater = updater::make_updater(std::move(updater_settings), shell::make_http());
 
     setup.prepare_main_window = seed_main_window;
     setup.on_started = [state](shell::Shell& shell) { on_started(state->over(shell)); };

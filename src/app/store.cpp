@@ -47,8 +47,7 @@ Result<void> store_set(const std::optional<fs::path>& data_dir, std::string_view
         return Error{std::string(kInvalidStoreKey)};
     }
     // A failure to create the directory shows up, with its reason, when the file is written.
-    std::error_code ignored;
-    fs::create_directories(*data_dir, ignored);
+    (void)create_private_directories(*data_dir);
     fs::path temp_path = *path;
     temp_path += ".tmp";
     return replace_file(*path, temp_path, value);

@@ -7,6 +7,8 @@
 // byte (the store does not parse it; the chrome happens to store JSON texts). A write goes to
 // "vessaro-" + key + ".json.tmp" first and is then renamed over the file, so a reader, or the
 // next start after a crash during a write, sees the old value or the new one, never a mix.
+// Value files are rw------- and a data directory the store creates is rwx------; a temporary
+// file left by a crash or a symbolic link planted at either name is never written through.
 //
 // Keys are non-empty and made of ASCII letters, digits, "-" and "_" only, so that a key can
 // never name a file outside the data directory.

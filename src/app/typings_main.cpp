@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(path.parent_path(), ignored);
         auto temp = path;
         temp += ".tmp";
-        if (auto written = replace_file(path, temp, text); !written) {
+        // Source files of the repository, readable like the others.
+        if (auto written = replace_file(path, temp, text, 0644); !written) {
             std::fprintf(stderr, "vessaro-typings: %s: %s\n", path.c_str(),
                          written.error().c_str());
             return 1;

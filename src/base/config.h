@@ -41,6 +41,9 @@ struct Config {
     // updater never offers an update.
     std::string updater_endpoint;
     std::string updater_public_key;
+    // Local development only: let the updater fetch plain http from loopback hosts. Release
+    // builds fetch updates over https alone.
+    bool updater_allow_loopback_http = false;
 
     // When non-empty, chrome web views load from this development server instead of the
     // built-in assets.

@@ -1,6 +1,7 @@
 #include "base/file_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,25 @@ Error system_error() {
 }
 
 }  // namespace
+
+Result<void> create_private_directories(const std::filesystem::path& path) {
+    // Component by component, like `mkdir -p`, so that each directory made here gets the mode.
+    std::filesystem::path partial;
+    for (const std::filesystem::path& part : path) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
+            return system_error();
+        }
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return system_error();
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return Error{std::strerror(ENOTDIR)};
+    }
+    return {};
+}
 
 bool write_all(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -57,29 +77,40 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Result<void> replace_file(const std::filesystem::path& path, const std::filesystem::path& temp_path,
-                          std::string_view content) {
-    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                          std::string_view content, mode_t mode) {
+    // A leftover from a crash, or a link planted in its place, is removed rather than reused;
+    // the exclusive creation below fails instead of following anything put there meanwhile.
+    if (::unlink(temp_path.c_str()) != 0 && errno != ENOENT) {
+        return system_error();
+    }
+    const int fd =
+        ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         return system_error();
     }
+    const auto fail = [&](int error_number) {
+        ::unlink(temp_path.c_str());
+        return Error{std::strerror(error_number)};
+    };
     // The data reaches the disk before the rename does, so that a power loss right after the
     // rename leaves the new content rather than an empty file.
     if (!write_all(fd, content) || ::fdatasync(fd) != 0) {
-        Error error = system_error();
+        const int error_number = errno;
         ::close(fd);
-        return error;
+        return fail(error_number);
     }
     if (::close(fd) != 0) {
-        return system_error();
+        return fail(errno);
     }
     if (std::rename(temp_path.c_str(), path.c_str()) != 0) {
-        return system_error();
+        return fail(errno);
     }
     return {};
 }
 
 Result<void> append_file(const std::filesystem::path& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                          kPrivateFileMode);
     if (fd < 0) {
         return system_error();
     }

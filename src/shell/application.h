@@ -3,6 +3,7 @@
 // Starting the shell: the application's identity, its configured window, its services and the
 // hooks the browser installs. Toolkit-free, like shell.h.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct ApplicationSetup {
     BridgeAccessRule bridge_access;
 
     std::shared_ptr<UpdaterService> updater;
+    // The program a relaunch starts: the file updates are installed to, resolved at start-up.
+    // "/proc/self/exe" would not do: once an update has been renamed over the file, it names
+    // the old program, which would find the same update again. Empty: the relaunch fails.
+    std::filesystem::path relaunch_path;
 
     // Sees the first launch's arguments before the main window is built; it may adjust the
     // window and takes the arguments it used out of the list. What is left arrives as an

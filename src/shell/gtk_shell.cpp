@@ -54,10 +54,14 @@ int GtkShell::run(int argc, char** argv) {
     g_signal_connect(m_app, "shutdown", G_CALLBACK(on_shutdown), this);
     const int status = g_application_run(G_APPLICATION(m_app), argc, argv);
     if (m_relaunch) {
-        // Replace this process with a fresh copy of the program; the single-instance name was
-        // released when the application shut down.
-        execv("/proc/self/exe", argv);
-        std::perror("relaunch failed");
+        // Replace this process with the installed program (the update, when one was installed);
+        // the single-instance name was released when the application shut down.
+        if (m_setup.relaunch_path.empty()) {
+            std::fprintf(stderr, "relaunch failed: the program's path is not known\n");
+        } else {
+            execv(m_setup.relaunch_path.c_str(), argv);
+            std::perror("relaunch failed");
+        }
     }
     return status;
 }

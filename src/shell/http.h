@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -22,7 +23,8 @@ class Http {
 public:
     virtual ~Http() = default;
     // Fetches a URL's body with GET. Accepts only http and https URLs (redirects included),
-    // refuses bodies over the limit and answers only a successful status with a body.
+    // never follows a redirect from https to http ("a redirect from https to http"), refuses
+    // bodies over the limit and answers only a successful status with a body.
     virtual Result<std::string> get(const std::string& url, const HttpLimits& limits) = 0;
     // Whether the desktop's proxy settings connect to `url` directly, without a proxy. May
     // block (a proxy auto-configuration script can be consulted), so never on the main or the
@@ -32,6 +34,11 @@ public:
         return false;
     }
 };
+
+// The rule the client applies to each redirect, by the schemes (in any case) of the URL that
+// answered and of the one it names: only to http or https, and never from https to http (what
+// was asked for securely does not continue in the clear). Fails with the client's sentence.
+Result<void> check_redirect(std::string_view from_scheme, std::string_view to_scheme);
 
 // The client over the system's HTTP library.
 std::shared_ptr<Http> make_http();

@@ -110,10 +110,10 @@ Result<std::string> read_body(GInputStream* stream, GCancellable* cancellable, s
 }
 
 // GET over libsoup with a session of its own per request, so that worker threads never share
-// one. Redirects are followed by hand, at most five, and only to http and https URLs. Every
-// network wait is bounded by an I/O time-out, and the whole request by the limit's time-out,
-// after which it is cancelled. A body is refused as soon as it is known to exceed the limit
-// (from Content-Length, or while reading).
+// one. Redirects are followed by hand, at most five, only to http and https URLs and never
+// from https to http. Every network wait is bounded by an I/O time-out, and the whole request
+// by the limit's time-out, after which it is cancelled. A body is refused as soon as it is
+// known to exceed the limit (from Content-Length, or while reading).
 class SoupHttp final : public Http {
 public:
     Result<std::string> get(const std::string& url, const HttpLimits& limits) override;
@@ -157,8 +157,14 @@ Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limi
                 return Error{"too many redirects"};
             }
             UriPtr next(g_uri_parse_relative(uri.get(), location, kHttpUriFlags, nullptr));
-            if (!next || !is_web_scheme(next.get())) {
+            if (!next) {
                 return Error{"a redirect to something other than an http or https URL"};
+            }
+            const char* to_scheme = g_uri_get_scheme(next.get());
+            if (auto allowed = check_redirect(g_uri_get_scheme(uri.get()),
+                                              to_scheme != nullptr ? to_scheme : "");
+                !allowed) {
+                return Error{allowed.error()};
             }
             uri = std::move(next);
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/file_util.h"
 #include "shell/asset_scheme.h"
 
 namespace vessaro::shell {
@@ -16,6 +17,10 @@ GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& nam
     }
     const std::string data = (*m_data_dir / name).string();
     const std::string cache = (*m_cache_dir / name).string();
+    // Created here, readable by the user alone, before the engine would make them with its own
+    // modes; a failure leaves the engine to try and report.
+    (void)create_private_directories(data);
+    (void)create_private_directories(cache);
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     return GObjectPtr<WebKitWebContext>::adopt(

@@ -8,7 +8,7 @@
 //     "pub_date": "2025-01-31T12:00:00Z",      optional, RFC 3339
 //     "platforms": {
 //       "linux-x86_64": {                      "linux-" + the build's architecture name
-//         "url": "https://…/vessaro",          http or https; the new executable
+//         "url": "https://…/vessaro",          the new executable; the updater fetches https only
 //         "signature": "…"                     Base64 of the minisign signature file's text
 //       }
 //     }
@@ -16,7 +16,8 @@
 //
 // Members not named here are ignored, so the format can grow. A member named here with the
 // wrong type is an error. The manifest is not signed: it only says where to look, and the
-// artifact's signature decides whether anything is installed.
+// artifact's signature, whose trusted comment names the version and the platform
+// (signed_release.h), decides whether anything is installed.
 
 #include <optional>
 #include <string>

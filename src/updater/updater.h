@@ -3,10 +3,12 @@
 // The self-update service: asks the release endpoint for its manifest, offers a newer
 // release to the chrome, and downloads, verifies and installs it for the next start.
 //
-// Security rests on the signature, not on the transport: the manifest and the download may
-// come over plain http, but nothing is written to disk until the artifact's minisign signature
-// verifies under the configured key. The manifest's size and the artifact's size are capped,
-// and every request has a time limit.
+// Security rests on the signature: nothing is written to disk until the artifact's minisign
+// signature verifies under the configured key and its trusted comment names the manifest's
+// version and this platform (signed_release.h), and only a version greater than the running
+// one is installed. The transport is https all the way: the manifest's and the artifact's URLs
+// must be https, and the HTTP client never follows a redirect from https to http. The
+// manifest's size and the artifact's size are capped, and every request has a time limit.
 
 #include <chrono>
 #include <cstddef>
@@ -35,15 +37,25 @@ struct UpdaterSettings {
     std::string public_key;
     std::string current_version;
     std::string platform;
-    // The file the update replaces; empty means the running executable.
+    // The file the update replaces, which is also the program a relaunch starts. The release
+    // settings resolve it at start-up, before an update can rename anything over it; empty
+    // means the running executable as found at installation.
     std::filesystem::path install_path;
+    // Development only: also fetch plain http from the loopback hosts (127.0.0.1, localhost,
+    // [::1]), for a local release server. Everything else must be https.
+    bool allow_loopback_http = false;
     shell::HttpLimits manifest_limits{kMaxManifestBytes, std::chrono::seconds(30)};
     shell::HttpLimits artifact_limits{kMaxArtifactBytes, std::chrono::minutes(15)};
 };
 
-// The settings of a release build: endpoint and key from the configuration, this build's
-// version and platform, installing over the running executable.
+// The settings of a release build: endpoint, key and the loopback switch from the
+// configuration, this build's version and platform, installing over the running executable
+// (resolved now, at start-up).
 UpdaterSettings settings_from_config(const Config& config);
+
+// The updater fetches `url` only when it is https, or, with `allow_loopback_http`, http to a
+// loopback host. Fails with "the updater fetches only https URLs: <url>".
+Result<void> check_fetch_url(std::string_view url, bool allow_loopback_http);
 
 class Updater final : public shell::UpdaterService {
 public:

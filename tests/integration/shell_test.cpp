@@ -3,7 +3,9 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -124,6 +126,27 @@ TEST(AppCommands, StoreAndJournalWorkThroughTheBridge) {
     EXPECT_EQ(invoke_from("main", "telemetry_peek", {{"limit", 10}})->size(), lines->size() - 1);
 }
 
+// What the browser keeps for the user is for the user's eyes only: its data and cache
+// directories (its own and the chrome web context's) rwx------, its files rw-------.
+TEST(AppCommands, TheProfileIsReadableByTheUserAlone) {
+    ASSERT_TRUE(wait_for_chrome("main"));
+    ASSERT_TRUE(invoke_from("main", "store_set", {{"key", "recents"}, {"value", "[]"}}));
+    const auto data = browser().app.data_dir();
+    const auto cache = browser().app.cache_dir();
+    ASSERT_TRUE(data && cache);
+    const auto mode_of = [](const std::filesystem::path& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    for (const auto& directory : {*data, *data / "chrome", *cache / "chrome"}) {
+        EXPECT_EQ(mode_of(directory), 0700u) << directory;
+    }
+    for (const char* file :
+         {"vessaro-recents.json", "vessaro-diagnostics.jsonl", "vessaro-session.lock"}) {
+        EXPECT_EQ(mode_of(*data / file), 0600u) << file;
+    }
+}
+
 TEST(Events, ArriveInOrderIncludingThoseSentWhileThePageLoads) {
     shell::WindowSpec spec;
     spec.label = "win-900";
@@ -214,8 +237,10 @@ TEST(Events, ToAnUnknownLabelAreDropped) {
 
     browser().web_views.close_web_view("tab-events");
     browser().windows.close_window("win-901");
-    EXPECT_TRUE(wait_until(
-        [] { return !browser().web_views.has_web_view("tab-events") && !browser().windows.has_window("win-901"); }));
+    EXPECT_TRUE(wait_until([] {
+        return !browser().web_views.has_web_view("tab-events") &&
+               !browser().windows.has_window("win-901");
+    }));
 }
 
 class AccessRule : public ::testing::Test {

@@ -92,9 +92,23 @@ public:
         return parts;
     }
 
+    // minisign's own trusted comment, which binds no release.
     std::string sign(std::string_view data,
                      SignatureAlgorithm algorithm = SignatureAlgorithm::Prehashed) const {
         return sign_parts(data, algorithm, "timestamp:1700000000\tfile:vessaro").text();
+    }
+
+    // A release's signature: the trusted comment names the build's version and platform as the
+    // updater requires (updater/signed_release.h), "version:<v> platform:<p>", here after
+    // minisign's usual fields.
+    std::string sign_release(std::string_view data, std::string_view version,
+                             std::string_view platform) const {
+        return sign_parts(data, SignatureAlgorithm::Prehashed, release_comment(version, platform))
+            .text();
+    }
+    static std::string release_comment(std::string_view version, std::string_view platform) {
+        return "timestamp:1700000000\tfile:vessaro\tversion:" + std::string(version) +
+               " platform:" + std::string(platform);
     }
 
 private:

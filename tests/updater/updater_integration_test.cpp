@@ -13,12 +13,14 @@
 #include <mutex>
 
 #include "base/app_info.h"
+#include "base/config.h"
 #include "base/file_util.h"
 #include "shell/http.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 #include "test_signer.h"
+#include "updater/installer.h"
 #include "updater/updater.h"
 
 namespace vessaro::test {
@@ -58,6 +60,12 @@ private:
     std::shared_ptr<shell::UpdaterService> m_service;
 };
 
+// The program the browser's own set-up would start again on "Restart to apply".
+std::filesystem::path& relaunch_path() {
+    static std::filesystem::path path;
+    return path;
+}
+
 const std::shared_ptr<SwitchableUpdater>& chrome_updater() {
     static const auto instance = std::make_shared<SwitchableUpdater>();
     return instance;
@@ -84,7 +92,11 @@ protected:
     UpdaterOverHttp() {
         EXPECT_TRUE(replace_file(target(), m_dir.path() / "seed", "old program"));
         m_server.set("/vessaro-1.2.3", body(kArtifact, "application/octet-stream"));
-        serve_manifest("1.2.3", m_signer.sign(kArtifact));
+        serve_manifest("1.2.3", release_signature());
+    }
+
+    std::string release_signature() const {
+        return m_signer.sign_release(kArtifact, "1.2.3", updater::platform_key());
     }
 
     void serve_manifest(const std::string& version, const std::string& signature_text) {
@@ -101,6 +113,8 @@ protected:
         settings.current_version = std::string(kVersion);
         settings.platform = updater::platform_key();
         settings.install_path = target();
+        // The loopback server speaks plain http, which only the development switch allows.
+        settings.allow_loopback_http = true;
         return settings;
     }
 
@@ -149,7 +163,7 @@ TEST_F(UpdaterOverHttp, ReportsNoUpdateWithoutAnEndpoint) {
 }
 
 TEST_F(UpdaterOverHttp, ReportsNoUpdateWhenTheReleaseIsTheRunningOne) {
-    serve_manifest(std::string(kVersion), m_signer.sign(kArtifact));
+    serve_manifest(std::string(kVersion), release_signature());
     auto update = updater::make_updater(settings(), shell::make_http())->check();
     ASSERT_TRUE(update) << update.error();
     EXPECT_EQ(*update, nullptr);
@@ -198,13 +212,27 @@ TEST_F(UpdaterOverHttp, RefusesResponsesOverTheLimit) {
     EXPECT_EQ(read_file(target()), "old program");
 }
 
-TEST_F(UpdaterOverHttp, RefusesAnEndpointThatIsNotHttp) {
-    auto config = settings();
-    config.endpoint = "file:///etc/passwd";
-    auto update = updater::make_updater(config, shell::make_http())->check();
-    ASSERT_FALSE(update);
-    EXPECT_EQ(update.error(),
-              "cannot fetch the release manifest: not an http or https URL: file:///etc/passwd");
+TEST_F(UpdaterOverHttp, RefusesAnEndpointThatIsNotHttps) {
+    struct Case {
+        std::string endpoint;
+        bool allow_loopback_http;
+    };
+    const Case cases[] = {
+        {"file:///etc/passwd", true},
+        // The release default: even the loopback server is not asked over plain http.
+        {m_server.url("/latest.json"), false},
+    };
+    for (const Case& c : cases) {
+        auto config = settings();
+        config.endpoint = c.endpoint;
+        config.allow_loopback_http = c.allow_loopback_http;
+        auto update = updater::make_updater(config, shell::make_http())->check();
+        ASSERT_FALSE(update) << c.endpoint;
+        EXPECT_EQ(update.error(),
+                  "cannot fetch the release manifest: the updater fetches only https URLs: " +
+                      c.endpoint);
+    }
+    EXPECT_TRUE(m_server.requested_paths().empty());
 }
 
 TEST_F(UpdaterOverHttp, GivesUpOnAServerThatNeverAnswers) {
@@ -252,11 +280,23 @@ TEST_F(UpdaterOverHttp, ServesTheChromeThroughTheShellsUpdaterOperations) {
     EXPECT_EQ(read_file(target()), kArtifact);
 }
 
+// The browser's set-up restarts the file it would install updates to, as resolved at
+// start-up, not "/proc/self/exe", which after an update names the old, renamed-over program.
+TEST(Relaunch, StartsTheExecutableResolvedAtStartUp) {
+    const auto running = updater::running_executable();
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_EQ(relaunch_path(), *running);
+    EXPECT_EQ(relaunch_path(), updater::settings_from_config(config()).install_path);
+    EXPECT_NE(relaunch_path(), "/proc/self/exe");
+}
+
 }  // namespace
 }  // namespace vessaro::test
 
 int main(int argc, char** argv) {
     using namespace vessaro;
-    return test::run_browser_tests(
-        argc, argv, [](shell::ApplicationSetup& setup) { setup.updater = test::chrome_updater(); });
+    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
+        test::relaunch_path() = setup.relaunch_path;
+        setup.updater = test::chrome_updater();
+    });
 }

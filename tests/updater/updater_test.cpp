@@ -17,6 +17,8 @@
 #include "expected_platform.h"
 #include "support/temp_dir.h"
 #include "test_signer.h"
+#include "updater/installer.h"
+#include "updater/signed_release.h"
 
 namespace vessaro::updater {
 namespace {
@@ -57,13 +59,14 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-std::string manifest(const std::string& version, const std::string& signature_text) {
+std::string manifest(const std::string& version, const std::string& signature_text,
+                     const std::string& artifact_url = kArtifactUrl) {
     return Json{{"version", version},
                 {"notes", "Faster tabs."},
                 {"pub_date", "2025-01-31T12:00:00Z"},
                 {"platforms",
                  {{"linux-x86_64",
-                   {{"url", kArtifactUrl}, {"signature", test::encode_base64(signature_text)}}}}}}
+                   {{"url", artifact_url}, {"signature", test::encode_base64(signature_text)}}}}}}
         .dump();
 }
 
@@ -71,7 +74,7 @@ class UpdaterTest : public ::testing::Test {
 protected:
     UpdaterTest() {
         write_old_program();
-        serve(kManifestUrl, manifest("1.2.3", m_signer.sign(kArtifact)));
+        serve(kManifestUrl, manifest("1.2.3", release_signature()));
         serve(kArtifactUrl, kArtifact);
     }
 
@@ -88,6 +91,11 @@ protected:
     }
 
     std::filesystem::path target() const { return m_dir.path() / "vessaro"; }
+
+    // The signature of the release the manifest offers: version 1.2.3 for linux-x86_64.
+    std::string release_signature() const {
+        return m_signer.sign_release(kArtifact, "1.2.3", "linux-x86_64");
+    }
 
     UpdaterSettings settings() const {
         UpdaterSettings settings;
@@ -184,7 +192,7 @@ TEST_F(UpdaterTest, InstallsNothingWhoseSignatureDoesNotVerify) {
     const std::string invalid = "the update's signature is not valid: ";
     const TestSigner stranger(9, {9, 9, 9, 9, 9, 9, 9, 9});
     const Case cases[] = {
-        {"tampered download", m_signer.sign(kArtifact), std::string(kArtifact) + " with a backdoor",
+        {"tampered download", release_signature(), std::string(kArtifact) + " with a backdoor",
          invalid + "the signature does not match the update's content"},
         {"signed by a stranger", stranger.sign(kArtifact), kArtifact,
          invalid + "the update was signed with another key (key id 0909090909090909, expected "
@@ -193,7 +201,7 @@ TEST_F(UpdaterTest, InstallsNothingWhoseSignatureDoesNotVerify) {
          invalid + "the signature does not match the update's content"},
         {"not a signature", "untrusted comment: x\n", kArtifact,
          invalid + "the signature is not a minisign signature"},
-        {"trailing junk", m_signer.sign(kArtifact) + "junk", kArtifact,
+        {"trailing junk", release_signature() + "junk", kArtifact,
          invalid + "the signature is not a minisign signature"},
     };
     for (const auto& c : cases) {
@@ -224,7 +232,7 @@ TEST_F(UpdaterTest, ExplainsEveryFailedCheck) {
         std::string manifest;
         std::string error;
     };
-    const std::string good = manifest("1.2.3", m_signer.sign(kArtifact));
+    const std::string good = manifest("1.2.3", release_signature());
     const Case cases[] = {
         {"no key", [](UpdaterSettings& s) { s.public_key.clear(); }, good,
          "the update signing key is not configured"},
@@ -273,6 +281,195 @@ TEST_F(UpdaterTest, ExplainsAFailedDownloadOrInstallation) {
     EXPECT_EQ(read_file(target()), "old program");
 }
 
+// The trusted comment binds a signed build to its version and platform, and only a newer
+// release replaces the running program.
+TEST(SignedRelease, BindsTheVersionAndThePlatformAndMustBeNewer) {
+    struct Case {
+        const char* name;
+        std::string comment;
+        const char* offered;
+        const char* running;
+        const char* refusal;  // Nothing: accepted.
+    };
+    const std::string x86 = "linux-x86_64";
+    const Case cases[] = {
+        {"right version and platform", "version:1.2.3 platform:linux-x86_64", "1.2.3", "1.2.2",
+         nullptr},
+        {"with minisign's fields, tab-separated",
+         "timestamp:1700000000\tfile:vessaro\tversion:1.2.3\tplatform:linux-x86_64", "1.2.3",
+         "0.9.0", nullptr},
+        {"fields in any order", "platform:linux-x86_64 version:v2.0.0-rc.1", "2.0.0-rc.1", "1.9.9",
+         nullptr},
+        {"wrong version", "version:1.2.2 platform:linux-x86_64", "1.2.3", "1.0.0",
+         "the update's signature is for version 1.2.2, not 1.2.3"},
+        {"other build metadata", "version:1.2.3+other platform:linux-x86_64", "1.2.3+ci.7", "1.0.0",
+         "the update's signature is for version 1.2.3+other, not 1.2.3+ci.7"},
+        {"a pre-release signed, the release offered", "version:1.2.3-rc.1 platform:linux-x86_64",
+         "1.2.3", "1.0.0", "the update's signature is for version 1.2.3-rc.1, not 1.2.3"},
+        {"wrong platform", "version:1.2.3 platform:linux-aarch64", "1.2.3", "1.0.0",
+         "the update's signature is for linux-aarch64, not linux-x86_64"},
+        {"a platform that only starts the same", "version:1.2.3 platform:linux-x86_64x", "1.2.3",
+         "1.0.0", "the update's signature is for linux-x86_64x, not linux-x86_64"},
+        {"no version", "platform:linux-x86_64", "1.2.3", "1.0.0",
+         "the update's signature does not name its version"},
+        {"no platform", "version:1.2.3", "1.2.3", "1.0.0",
+         "the update's signature does not name its platform"},
+        {"minisign's own comment only", "timestamp:1700000000\tfile:vessaro", "1.2.3", "1.0.0",
+         "the update's signature does not name its version"},
+        {"an empty comment", "", "1.2.3", "1.0.0",
+         "the update's signature does not name its version"},
+        {"a field name without its colon", "version 1.2.3 platform linux-x86_64", "1.2.3", "1.0.0",
+         "the update's signature does not name its version"},
+        {"the version twice", "version:1.2.3 version:9.9.9 platform:linux-x86_64", "1.2.3", "1.0.0",
+         "the update's signature names its version twice"},
+        {"the platform twice", "version:1.2.3 platform:linux-x86_64 platform:linux-aarch64",
+         "1.2.3", "1.0.0", "the update's signature names its platform twice"},
+        {"a version that is not semantic", "version:1.2 platform:linux-x86_64", "1.2.3", "1.0.0",
+         "the update's signature names the version \"1.2\", which is not a semantic version"},
+        {"the running version again", "version:1.2.3 platform:linux-x86_64", "1.2.3", "1.2.3",
+         "the update 1.2.3 is not newer than the running version 1.2.3"},
+        {"an older version", "version:1.2.3 platform:linux-x86_64", "1.2.3", "1.3.0",
+         "the update 1.2.3 is not newer than the running version 1.3.0"},
+        {"a pre-release of the running version", "version:1.2.3-rc.1 platform:linux-x86_64",
+         "1.2.3-rc.1", "1.2.3",
+         "the update 1.2.3-rc.1 is not newer than the running version 1.2.3"},
+        {"the same version with other build metadata", "version:1.2.3+b platform:linux-x86_64",
+         "1.2.3+b", "1.2.3+a", "the update 1.2.3+b is not newer than the running version 1.2.3+a"},
+    };
+    for (const Case& c : cases) {
+        const auto offered = parse_version(c.offered);
+        const auto running = parse_version(c.running);
+        ASSERT_TRUE(offered && running) << c.name;
+        const Result<void> checked = check_signed_release(c.comment, *offered, x86, *running);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(checked) << c.name << ": " << checked.error();
+        } else {
+            ASSERT_FALSE(checked) << c.name;
+            EXPECT_EQ(checked.error(), c.refusal) << c.name;
+        }
+    }
+}
+
+// The same rule over the whole service: a validly signed build offered under another version or
+// for another platform is downloaded, refused, and nothing reaches the disk.
+TEST_F(UpdaterTest, RefusesASignedBuildThatTheManifestOffersUnderAnotherName) {
+    struct Case {
+        const char* name;
+        std::string signature;
+        std::string error;
+    };
+    const std::string refused = "the update is refused: ";
+    const auto signed_with = [this](std::string comment) {
+        return m_signer.sign_parts(kArtifact, SignatureAlgorithm::Prehashed, std::move(comment))
+            .text();
+    };
+    // A build signed as 1.2.2 whose trusted comment is then edited to read 1.2.3.
+    auto relabelled = m_signer.sign_parts(kArtifact, SignatureAlgorithm::Prehashed,
+                                          TestSigner::release_comment("1.2.2", "linux-x86_64"));
+    relabelled.trusted_comment = TestSigner::release_comment("1.2.3", "linux-x86_64");
+    const Case cases[] = {
+        {"an older release replayed as 1.2.3",
+         m_signer.sign_release(kArtifact, "1.2.2", "linux-x86_64"),
+         refused + "the update's signature is for version 1.2.2, not 1.2.3"},
+        {"another platform's build", m_signer.sign_release(kArtifact, "1.2.3", "linux-aarch64"),
+         refused + "the update's signature is for linux-aarch64, not linux-x86_64"},
+        {"a signature that names no release", m_signer.sign(kArtifact),
+         refused + "the update's signature does not name its version"},
+        {"no platform named", signed_with("version:1.2.3"),
+         refused + "the update's signature does not name its platform"},
+        {"a relabelled trusted comment", relabelled.text(),
+         "the update's signature is not valid: the signature's trusted comment has been "
+         "altered"},
+    };
+    for (const Case& c : cases) {
+        serve(kManifestUrl, manifest("1.2.3", c.signature));
+        auto updater = make();
+        ASSERT_TRUE(updater->check()) << c.name;
+        auto installed = updater->download_and_install();
+        ASSERT_FALSE(installed) << c.name;
+        EXPECT_EQ(installed.error(), c.error) << c.name;
+        EXPECT_EQ(read_file(target()), "old program") << c.name;
+        EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"vessaro"}) << c.name;
+    }
+}
+
+TEST_F(UpdaterTest, FetchesOnlyHttpsAndPlainHttpFromLoopbackOnlyWhenAllowed) {
+    struct Case {
+        const char* url;
+        bool allowed_in_release;
+        bool allowed_in_development;
+    };
+    const Case cases[] = {
+        {"https://updates.example.com/latest.json", true, true},
+        {"HTTPS://updates.example.com:8443/latest.json", true, true},
+        {"http://updates.example.com/latest.json", false, false},
+        {"http://127.0.0.1:8080/latest.json", false, true},
+        {"http://localhost/latest.json", false, true},
+        {"http://[::1]:8080/latest.json", false, true},
+        {"http://127.0.0.2/latest.json", false, false},
+        {"http://localhost.example.com/latest.json", false, false},
+        {"http://127.0.0.1.example.com/latest.json", false, false},
+        {"ftp://127.0.0.1/latest.json", false, false},
+        {"file:///etc/passwd", false, false},
+        {"updates.example.com/latest.json", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool development : {false, true}) {
+            const bool expected = development ? c.allowed_in_development : c.allowed_in_release;
+            const Result<void> checked = check_fetch_url(c.url, development);
+            EXPECT_EQ(bool(checked), expected) << c.url << (development ? " (development)" : "");
+            if (!checked) {
+                EXPECT_EQ(checked.error(),
+                          std::string("the updater fetches only https URLs: ") + c.url);
+            }
+        }
+    }
+
+    // Through the service: an http manifest is never asked for, an http artifact never
+    // downloaded.
+    auto config = settings();
+    config.endpoint = "http://updates.example.com/latest.json";
+    serve(config.endpoint, manifest("1.2.3", release_signature()));
+    auto manifest_check = make(config)->check();
+    ASSERT_FALSE(manifest_check);
+    EXPECT_EQ(manifest_check.error(),
+              "cannot fetch the release manifest: the updater fetches only https URLs: "
+              "http://updates.example.com/latest.json");
+
+    const std::string http_artifact = "http://updates.example.com/vessaro-1.2.3";
+    serve(http_artifact, kArtifact);
+    serve(kManifestUrl, manifest("1.2.3", release_signature(), http_artifact));
+    auto updater = make();
+    ASSERT_TRUE(updater->check());
+    auto installed = updater->download_and_install();
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(),
+              "cannot download the update: the updater fetches only https URLs: " + http_artifact);
+    EXPECT_EQ(requested(), std::vector<std::string>{kManifestUrl});
+    EXPECT_EQ(read_file(target()), "old program");
+}
+
+// "Restart to apply" starts the file the update went to, resolved before the update renamed
+// anything: the new program, not the old one (which "/proc/self/exe" would still name and
+// which would find the same update again).
+TEST_F(UpdaterTest, TheRelaunchPathNamesTheInstalledUpdate) {
+    auto config = settings();
+    config.install_path = target();
+    const std::filesystem::path relaunch = config.install_path;
+    auto updater = make(config);
+    ASSERT_TRUE(updater->check());
+    ASSERT_TRUE(updater->download_and_install());
+    EXPECT_EQ(read_file(relaunch), kArtifact);
+
+    // The release settings resolve the running executable at start-up, which after an update
+    // still names the installed file even though the running inode is gone.
+    const auto running = running_executable();
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_EQ(settings_from_config(Config{}).install_path, *running);
+    EXPECT_EQ(std::filesystem::canonical(*running), std::filesystem::canonical("/proc/self/exe"));
+}
+
 TEST(UpdaterSettings, ComeFromTheConfigurationAndThisBuild) {
     Config config;
     config.updater_endpoint = "https://updates.example.com/latest.json";
@@ -282,7 +479,15 @@ TEST(UpdaterSettings, ComeFromTheConfigurationAndThisBuild) {
     EXPECT_EQ(settings.public_key, "key");
     EXPECT_EQ(settings.current_version, kVersion);
     EXPECT_EQ(settings.platform, test::kExpectedPlatform);
-    EXPECT_TRUE(settings.install_path.empty());
+    // Resolved at start-up, so that it still names the installed file after an update.
+    const auto running = running_executable();
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_EQ(settings.install_path, *running);
+    EXPECT_TRUE(settings.install_path.is_absolute());
+    EXPECT_NE(settings.install_path, "/proc/self/exe");
+    EXPECT_FALSE(settings.allow_loopback_http);
+    config.updater_allow_loopback_http = true;
+    EXPECT_TRUE(settings_from_config(config).allow_loopback_http);
     EXPECT_EQ(settings.manifest_limits.max_bytes, 1024u * 1024u);
     EXPECT_EQ(settings.artifact_limits.max_bytes, 512u * 1024u * 1024u);
 }
