@@ -29,10 +29,7 @@ public:
     // Whether the desktop's proxy settings connect to `url` directly, without a proxy. May
     // block (a proxy auto-configuration script can be consulted), so never on the main or the
     // command thread. A client that cannot tell answers false.
-    virtual bool connects_directly(const std::string& url) {
-        (void)url;
-        return false;
-    }
+    virtual bool connects_directly(const std::string& url) = 0;
 };
 
 // The rule the client applies to each redirect, by the schemes (in any case) of the URL that

@@ -55,6 +55,9 @@ public:
         return found->second;
     }
 
+    // The updater never asks how a URL is reached.
+    bool connects_directly(const std::string&) override { return false; }
+
 private:
     std::shared_ptr<State> m_state;
 };
