@@ -1,5 +1,7 @@
 #include "page/page_report.h"
 
+#include <algorithm>
+
 #include "base/config.h"
 #include "base/text.h"
 #include "base/url.h"
@@ -20,6 +22,40 @@ std::string cut_utf8(std::string text, size_t limit) {
     text.resize(end);
     return text;
 }
+
+// Whether the UTF-8 sequence at the start of `text` (`length` bytes) is a bidirectional
+// embedding, override or isolate control: U+202A–U+202E or U+2066–U+2069.
+bool is_bidi_control(std::string_view text, size_t length) {
+    if (length != 3 || static_cast<unsigned char>(text[0]) != 0xE2) {
+        return false;
+    }
+    const auto second = static_cast<unsigned char>(text[1]);
+    const auto third = static_cast<unsigned char>(text[2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+}  // namespace
+
+std::string displayable_title(std::string_view title) {
+    std::string shown;
+    shown.reserve(title.size());
+    while (!title.empty()) {
+        const size_t length = std::max<size_t>(utf8_sequence_length(title), 1);
+        const auto lead = static_cast<unsigned char>(title[0]);
+        const bool c0 = lead < 0x20 || lead == 0x7F;
+        const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(title[1]) < 0xA0;
+        if (c0 || c1) {
+            shown += ' ';
+        } else if (!is_bidi_control(title, length)) {
+            shown.append(title.substr(0, length));
+        }
+        title.remove_prefix(length);
+    }
+    return shown;
+}
+
+namespace {
 
 std::optional<std::string> string_member(const Json& object, const char* key) {
     auto found = object.find(key);
@@ -92,8 +128,8 @@ PageReport parse_page_report(const std::optional<std::string>& answer) {
         return report;
     }
     const Json& value = *parsed;
-    if (auto title = non_blank(string_member(value, "title"))) {
-        report.title = cut_utf8(std::move(*title), kMaxTitleBytes);
+    if (auto title = string_member(value, "title")) {
+        report.title = non_blank(displayable_title(cut_utf8(std::move(*title), kMaxTitleBytes)));
     }
     report.favicon = acceptable_favicon(non_blank(string_member(value, "favicon")));
     report.icon_declared = flag_member(value, "iconDeclared");

@@ -16,6 +16,11 @@ namespace vessaro::page {
 
 // Answers longer than this are not read at all.
 inline constexpr size_t kMaxAnswerBytes = 1 << 20;
+// A title as the chrome and the window title may show it: control characters (C0, DEL and C1)
+// become spaces and bidirectional embedding, override and isolate controls are removed, so a
+// page cannot make its title run backwards or across lines.
+std::string displayable_title(std::string_view title);
+
 // A title longer than this is cut (at a character boundary) before it is reported.
 inline constexpr size_t kMaxTitleBytes = 4096;
 // A favicon is reported only as an http, https or data URL of at most this length.

@@ -64,6 +64,31 @@ TEST(PageReport, CutsEnormousTitlesAtACharacterBoundary) {
     EXPECT_TRUE(title.starts_with(*report.title));
 }
 
+TEST(PageReport, ShowsTitlesWithoutControlOrDirectionCharacters) {
+    struct Case {
+        const char* page_title;
+        std::optional<std::string> reported;
+    };
+    const Case cases[] = {
+        {"Plain title", "Plain title"},
+        {"Line one\nLine two\tand a tab", "Line one Line two and a tab"},
+        // A right-to-left override would show "exe.txt" for "txt.exe"; isolates and
+        // embeddings go too.
+        {"invoice\u202Etxt.exe", "invoicetxt.exe"},
+        {"\u2066a\u2067b\u2068c\u2069\u202Ad\u202Be\u202Cf\u202D", "abcdef"},
+        // C1 controls and DEL become spaces; ordinary letters of every script stay.
+        {"a\u0085b\u007Fc", "a b c"},
+        {"\u05E9\u05DC\u05D5\u05DD \u00E9t\u00E9 \U0001F600",
+         "\u05E9\u05DC\u05D5\u05DD \u00E9t\u00E9 \U0001F600"},
+        // Nothing left to show is no title.
+        {"\u202E\n\u0007 ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto report = parse_page_report(to_json_text(Json{{"title", c.page_title}}));
+        EXPECT_EQ(report.title, c.reported) << c.page_title;
+    }
+}
+
 TEST(Identity, IsRebuiltInTheFixedOrderWithWrongTypesCountingAsAbsent) {
     auto input = parse_json(R"({
         "sessionToken": "tok", "agenda": [
