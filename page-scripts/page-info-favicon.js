@@ -4,6 +4,9 @@
 () => {
     'use strict';
     const found = { favicon: '', iconDeclared: false };
+    // The shell takes no icon address longer than this (64 KiB); a longer one is skipped here,
+    // before it is copied or serialised, so a page cannot make every poll carry megabytes.
+    const MAX_HREF = 65536;
     const sizeIn = (text) => {
         const match = /(\d+)[xX](\d+)/.exec(text);
         return match ? Number(match[1]) : 0;
@@ -16,7 +19,7 @@
         try {
             const link = links[i];
             const href = link.href;
-            if (typeof href !== 'string' || href === '') {
+            if (typeof href !== 'string' || href === '' || href.length > MAX_HREF) {
                 continue;
             }
             const path = href.split('#')[0].split('?')[0].toLowerCase();

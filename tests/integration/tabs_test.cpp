@@ -555,6 +555,23 @@ TEST_F(Tabs, KeepReportingAPageWhoseTitleChanges) {
     close("tick1");
 }
 
+TEST_F(Tabs, SkipAnIconAddressTooLongToReportAndReportTheNextBestIcon) {
+    // The best-scoring link is a 200 KB data: address, more than the shell takes; the page's
+    // title also carries a right-to-left override and a line break.
+    const std::string huge = "data:image/png;base64," + std::string(200 * 1024, 'A');
+    server().set_html("/huge-icon",
+                      "<!doctype html><html><head><title>Big\u202Eicon\nhere</title>"
+                      "<link rel=\"icon\" href=\"/small.ico\">"
+                      "<link rel=\"icon\" type=\"image/png\" sizes=\"32x32\" href=\"" +
+                          huge + "\"></head><body>icon</body></html>");
+    ASSERT_TRUE(create_tab("hugeicon1", server().url("/huge-icon")));
+    EXPECT_TRUE(wait_until([] {
+        return has_ready_with("hugeicon1", "favicon", server().url("/small.ico"));
+    })) << testing::PrintToString(lifecycle("hugeicon1"));
+    EXPECT_TRUE(has_ready_with("hugeicon1", "title", "Bigicon here"));
+    close("hugeicon1");
+}
+
 TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
     // The page counts how often its title is read: every poll reads it once.
     server().set_html("/static", R"(<!doctype html><html><head><title>Static</title>
