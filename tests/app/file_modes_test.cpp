@@ -21,15 +21,8 @@ namespace vessaro::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t mode_of(const fs::path& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-void write_plain(const fs::path& path, std::string_view content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::mode_of;
+using test::write_plain;
 
 void append_line(const fs::path& log, std::string_view line) {
     std::string buffer = " " + std::string(line) + "\n";

@@ -12,16 +12,8 @@ namespace vessaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The permission bits of `path` itself (a link is not followed).
-mode_t mode_of(const fs::path& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-void write_plain(const fs::path& path, std::string_view content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::mode_of;
+using test::write_plain;
 
 class FileUtil : public ::testing::Test {
 protected:

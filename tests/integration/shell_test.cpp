@@ -13,6 +13,7 @@
 
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
+#include "support/temp_dir.h"
 
 namespace vessaro::test {
 namespace {
@@ -134,10 +135,6 @@ TEST(AppCommands, TheProfileIsReadableByTheUserAlone) {
     const auto data = browser().app.data_dir();
     const auto cache = browser().app.cache_dir();
     ASSERT_TRUE(data && cache);
-    const auto mode_of = [](const std::filesystem::path& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-    };
     for (const auto& directory : {*data, *data / "chrome", *cache / "chrome"}) {
         EXPECT_EQ(mode_of(directory), 0700u) << directory;
     }

@@ -40,4 +40,10 @@ private:
     std::string m_error;
 };
 
+// The permission bits of `path` itself (a link is not followed); 0 when it is missing.
+unsigned mode_of(const std::filesystem::path& path);
+
+// Writes `content` to `path` as it is, without any of the program's own file rules.
+void write_plain(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace vessaro::test

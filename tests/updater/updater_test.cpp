@@ -116,6 +116,18 @@ protected:
     }
     std::unique_ptr<Updater> make() { return make(settings()); }
 
+    // Checks, then installs with the manifest served now: the installation must fail with
+    // `error` and leave the old program alone, with nothing else in its directory.
+    void expect_install_refused(const std::string& error, const std::string& name) {
+        auto updater = make();
+        ASSERT_TRUE(updater->check()) << name;
+        auto installed = updater->download_and_install();
+        ASSERT_FALSE(installed) << name;
+        EXPECT_EQ(installed.error(), error) << name;
+        EXPECT_EQ(read_file(target()), "old program") << name;
+        EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"vessaro"}) << name;
+    }
+
     TempDir m_dir;
     TestSigner m_signer;
     std::shared_ptr<FakeFetcher::State> m_network = std::make_shared<FakeFetcher::State>();
@@ -210,13 +222,7 @@ TEST_F(UpdaterTest, InstallsNothingWhoseSignatureDoesNotVerify) {
     for (const auto& c : cases) {
         serve(kManifestUrl, manifest("1.2.3", c.signature));
         serve(kArtifactUrl, c.served);
-        auto updater = make();
-        ASSERT_TRUE(updater->check()) << c.name;
-        auto installed = updater->download_and_install();
-        ASSERT_FALSE(installed) << c.name;
-        EXPECT_EQ(installed.error(), c.error) << c.name;
-        EXPECT_EQ(read_file(target()), "old program") << c.name;
-        EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"vessaro"}) << c.name;
+        expect_install_refused(c.error, c.name);
     }
 }
 
@@ -386,13 +392,7 @@ TEST_F(UpdaterTest, RefusesASignedBuildThatTheManifestOffersUnderAnotherName) {
     };
     for (const Case& c : cases) {
         serve(kManifestUrl, manifest("1.2.3", c.signature));
-        auto updater = make();
-        ASSERT_TRUE(updater->check()) << c.name;
-        auto installed = updater->download_and_install();
-        ASSERT_FALSE(installed) << c.name;
-        EXPECT_EQ(installed.error(), c.error) << c.name;
-        EXPECT_EQ(read_file(target()), "old program") << c.name;
-        EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"vessaro"}) << c.name;
+        expect_install_refused(c.error, c.name);
     }
 }
 
