@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/browser.h"
-#include "app/command_args.h"
 #include "protocol/types.h"
+#include "protocol/wire.h"
 #include "shell/shell.h"
 
 namespace vessaro::app {
@@ -26,6 +26,8 @@ namespace vessaro::app {
 using protocol::Arg;
 using protocol::arg;
 using protocol::ArgInfo;
+// Commands name their wire types `wire::Text`, `wire::Bounds` and so on.
+namespace wire = protocol::wire;
 
 struct CommandSpec {
     std::string_view name;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <memory>
 #include <set>
@@ -59,21 +58,6 @@ void dispatch(Browser& browser, shell::CommandRequest request, shell::CommandRep
 std::string command_typings() {
     std::set<std::string> records;
     std::string body;
-    auto note_arg_records = [&records](std::string_view type) {
-        // Capitalised names in argument types are records (declared with the message tables,
-        // or chrome-only ones such as ContentBounds) that './records' exports.
-        std::string word;
-        for (const char c : std::string(type) + " ") {
-            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                word += c;
-            } else {
-                if (!word.empty() && std::isupper(static_cast<unsigned char>(word[0]))) {
-                    records.insert(word);
-                }
-                word.clear();
-            }
-        }
-    };
     for (const CommandSpec& spec : command_table()) {
         body += "  " + std::string(spec.name) + ": {\n    args: {";
         if (spec.args.empty()) {
@@ -83,7 +67,9 @@ std::string command_typings() {
             for (const ArgInfo& info : spec.args) {
                 body += "      " + std::string(info.key) + (info.optional ? "?: " : ": ") +
                         std::string(info.ts_type) + ";\n";
-                note_arg_records(info.ts_type);
+                // Records in argument types are declared with the message tables or are
+                // chrome-only ones such as ContentBounds; './records' exports both.
+                protocol::note_records_in_text(info.ts_type, records);
             }
             body += "    }";
         }

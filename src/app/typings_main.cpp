@@ -3,7 +3,6 @@
 // action ids, and the release configuration. Fails, writing nothing, when a table refers to a
 // record that is not declared.
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -22,25 +21,19 @@ using namespace vessaro;
 // Records the chrome defines itself, which commands may name.
 const std::set<std::string, std::less<>> kChromeOnlyRecords = {"ContentBounds"};
 
-// Capitalised names in the commands' argument and result types that no declaration covers.
+// Record names in the commands' argument and result types that no declaration covers.
 std::set<std::string> undeclared_command_records() {
-    std::set<std::string> names;
+    std::set<std::string> mentioned;
     for (const app::CommandSpec& spec : app::command_table()) {
-        std::string types = protocol::ts_type(spec.result) + " ";
+        protocol::note_records_in_text(protocol::ts_type(spec.result), mentioned);
         for (const app::ArgInfo& info : spec.args) {
-            types += std::string(info.ts_type) + " ";
+            protocol::note_records_in_text(info.ts_type, mentioned);
         }
-        std::string word;
-        for (const char c : types) {
-            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                word += c;
-                continue;
-            }
-            if (!word.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
-                !protocol::is_declared_record(word) && !kChromeOnlyRecords.contains(word)) {
-                names.insert(word);
-            }
-            word.clear();
+    }
+    std::set<std::string> names;
+    for (const auto& name : mentioned) {
+        if (!protocol::is_declared_record(name) && !kChromeOnlyRecords.contains(name)) {
+            names.insert(name);
         }
     }
     return names;

@@ -1,6 +1,7 @@
 #include "protocol/typings.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/config.h"
 #include "protocol/events.h"
@@ -83,6 +84,20 @@ std::string ts_string(std::string_view text) {
         quoted += c;
     }
     return quoted + "'";
+}
+
+void note_records_in_text(std::string_view ts_type, std::set<std::string>& names) {
+    std::string word;
+    for (const char c : std::string(ts_type) + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word += c;
+            continue;
+        }
+        if (!word.empty() && std::isupper(static_cast<unsigned char>(word[0]))) {
+            names.insert(word);
+        }
+        word.clear();
+    }
 }
 
 void note_records(const Type& type, std::set<std::string>& names) {

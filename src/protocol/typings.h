@@ -25,6 +25,9 @@ std::string ts_string(std::string_view text);
 // Adds the names of the records `type` refers to (not those their members refer to).
 void note_records(const Type& type, std::set<std::string>& names);
 
+// Adds the record names a TypeScript type's text mentions (its capitalised words) to `names`.
+void note_records_in_text(std::string_view ts_type, std::set<std::string>& names);
+
 // Whether a record of this name is declared in `records::kRecordTable`.
 bool is_declared_record(std::string_view name);
 
