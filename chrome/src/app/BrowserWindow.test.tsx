@@ -123,7 +123,12 @@ describe('browser window', () => {
   it('shows Failed to load for a lifecycle error without text', async () => {
     const shell = installShell({ windowCloses: false });
     await render();
+    // A page's address is taken as it is, never read as typed text.
     shell.emit('tab://open-new', 'example.com');
+    shell.emit('tab://open-new', 'file:///etc/passwd');
+    await act(async () => {});
+    expect(shell.calls.some(([name]) => name === 'create_tab')).toBe(false);
+    shell.emit('tab://open-new', 'https://example.com');
     await act(async () => {});
     const created = shell.calls.find(([name]) => name === 'create_tab')![1];
     expect(created).toMatchObject({ chrome: 'win-2', url: 'https://example.com', incognito: false });

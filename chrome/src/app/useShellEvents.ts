@@ -62,7 +62,7 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
       }),
       listen('tab://open-new', (url) => {
         if (typeof url === 'string') {
-          actions.openTab(url);
+          actions.openPageTab(url);
         }
       }),
       listen('menu://tab-action', (id) => actions.applyTabMenuAction(id)),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { classifyInput, defaultFavicon, displayHost, normalizeInput, searchUrl } from './address';
+import { classifyInput, defaultFavicon, displayHost, normalizeInput, pageOpenedUrl, searchUrl } from './address';
 
 const search = (q: string) => `https://vessaro.com/find?q=${q}`;
 
@@ -23,6 +23,23 @@ describe('normalizeInput', () => {
     ['an empty input gives nothing to open', '   ', ''],
   ])('%s', (_case, input, expected) => {
     expect(normalizeInput(input)).toBe(expected);
+  });
+});
+
+describe('pageOpenedUrl', () => {
+  it.each([
+    ['an https page', 'https://example.com/a?b', 'https://example.com/a?b'],
+    ['an http page', 'http://127.0.0.2:8080/', 'http://127.0.0.2:8080/'],
+    ['a blank page', 'about:blank', 'about:blank'],
+    ['a host without scheme is no address', 'example.com', ''],
+    ['words are not searched for', 'free prizes', ''],
+    ['a local file', 'file:///etc/passwd', ''],
+    ['a data page', 'data:text/html,<p>hi', ''],
+    ['a script', 'javascript:alert(1)', ''],
+    ['another about page', 'about:srcdoc', ''],
+    ['nothing', '', ''],
+  ])('%s', (_case, url, expected) => {
+    expect(pageOpenedUrl(url)).toBe(expected);
   });
 });
 

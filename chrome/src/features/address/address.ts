@@ -36,6 +36,23 @@ function looksLikeHost(text: string): boolean {
   return DOTTED_HOST.test(text) || LOCALHOST.test(text);
 }
 
+/**
+ * What a tab opened at a page's request loads: the page's address as it is, when it is an http
+ * or https URL or "about:blank", else "" for nothing. A page's address is never read as typed
+ * text (no search, no added scheme): the shell passes on only these, and this holds the chrome
+ * to the same rule.
+ */
+export function pageOpenedUrl(url: string): string {
+  if (url === 'about:blank') {
+    return url;
+  }
+  if (!URL.canParse(url)) {
+    return '';
+  }
+  const { protocol } = new URL(url);
+  return protocol === 'http:' || protocol === 'https:' ? url : '';
+}
+
 /** What opening `input` loads: the input itself, an https address, a search, or "" for nothing. */
 export function normalizeInput(input: string): string {
   const text = input.trim();

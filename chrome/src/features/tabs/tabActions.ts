@@ -7,7 +7,7 @@ import type { RefObject } from 'react';
 import { seams } from '../../app/seams';
 import type { ContentBounds, LifecyclePayload } from '../../shell/records';
 import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
-import { normalizeInput } from '../address/address';
+import { normalizeInput, pageOpenedUrl } from '../address/address';
 import { navigationPatch, startTab, webTab } from './factories';
 import { lifecyclePatch } from './lifecycle';
 import type { TabsAction } from './reducer';
@@ -18,6 +18,8 @@ import type { ChromeState } from './types';
 export interface TabActions extends TabTransfer {
   /** Opens a start tab without input, else a web tab with the normalised input. */
   openTab: (input?: string) => void;
+  /** Opens a web tab for an address a page asked for, unchanged, if a page may open it. */
+  openPageTab: (url: string) => void;
   /** Loads the normalised input in the active tab (or opens a tab when none is active). */
   navigate: (input: string) => void;
   activateTab: (id: string) => void;
@@ -69,6 +71,13 @@ export function createTabActions({
       'create_tab failed',
     );
 
+  const openWebTab = (url: string) => {
+    const tab = webTab(url);
+    dispatch({ type: 'open', tab });
+    remember(url);
+    void createTab(tab.id, url);
+  };
+
   const openTab = (input?: string) => {
     const url = input === undefined ? '' : normalizeInput(input);
     if (url === '') {
@@ -76,10 +85,14 @@ export function createTabActions({
       toolbar.reveal();
       return;
     }
-    const tab = webTab(url);
-    dispatch({ type: 'open', tab });
-    remember(url);
-    void createTab(tab.id, url);
+    openWebTab(url);
+  };
+
+  const openPageTab = (url: string) => {
+    const openable = pageOpenedUrl(url);
+    if (openable !== '') {
+      openWebTab(openable);
+    }
   };
 
   const activateTab = (id: string) => dispatch({ type: 'activate', id });
@@ -111,6 +124,7 @@ export function createTabActions({
   return {
     ...transfer,
     openTab,
+    openPageTab,
     activateTab,
     closeTab,
 
