@@ -1,5 +1,6 @@
-// The page-dismiss probe: answers how many presses the content script counted since the last
-// probe, and starts counting again. Any failure answers 0.
+// The page-dismiss probe, evaluated in the shell's script world: answers how many presses the
+// tab watch script counted since the last probe, and starts counting again. Any failure
+// answers 0.
 (() => {
     'use strict';
     try {

@@ -1,12 +1,11 @@
-// Evaluated once when a page has finished loading: its title, best icon and the identity object
-// a service page publishes. No trust test here: the shell decides trust from the URL.
-(pickFavicon, copyIdentity) => {
+// Evaluated in the shell's script world once a page has finished loading: its title and best
+// icon.
+(pickFavicon) => {
     'use strict';
     const info = Object.create(null);
     info.title = '';
     info.favicon = '';
     info.iconDeclared = false;
-    info.identity = null;
     try {
         const title = document.title;
         info.title = typeof title === 'string' ? title.slice(0, 4096) : '';
@@ -19,14 +18,6 @@
         info.iconDeclared = icon.iconDeclared;
     } catch (ignored) {
         // No icon.
-    }
-    try {
-        const identity = window.__VESSARO_BROWSER__;
-        if (identity !== null && typeof identity === 'object') {
-            info.identity = copyIdentity(identity);
-        }
-    } catch (ignored) {
-        // No identity.
     }
     return info;
 }

@@ -1,15 +1,13 @@
-// Evaluated in every poll round: title, best icon, whether the title observer flagged the page,
-// whether its location is trusted (the shell checks the URL again), and on trusted pages only the
-// published identity and a pending sign-in request, taken once from the sign-in bridge.
-(pickFavicon, copyIdentity, isTrustedLocation) => {
+// Evaluated in the shell's script world in every poll round: the title, the best icon and
+// whether the tab watch script saw the title change. Nothing here is the page's own code, and
+// nothing here is trusted: the shell judges the page from the document that committed.
+(pickFavicon) => {
     'use strict';
     const poll = Object.create(null);
     poll.title = '';
     poll.favicon = '';
     poll.iconDeclared = false;
-    poll.trusted = false;
-    poll.identity = null;
-    poll.titleDynamic = false;
+    poll.titleDynamic = window.__VESSARO_TITLE_DYNAMIC__ === true;
     try {
         const title = document.title;
         poll.title = typeof title === 'string' ? title.slice(0, 4096) : '';
@@ -17,42 +15,11 @@
         // No title.
     }
     try {
-        poll.titleDynamic = !!window.__VESSARO_TITLE_DYNAMIC__;
-    } catch (ignored) {
-        // Not flagged.
-    }
-    try {
         const icon = pickFavicon();
         poll.favicon = icon.favicon;
         poll.iconDeclared = icon.iconDeclared;
     } catch (ignored) {
         // No icon.
-    }
-    try {
-        poll.trusted = isTrustedLocation(window.location) === true;
-    } catch (ignored) {
-        // Not trusted.
-    }
-    if (poll.trusted) {
-        try {
-            const identity = window.__VESSARO_BROWSER__;
-            if (identity !== null && typeof identity === 'object') {
-                poll.identity = copyIdentity(identity);
-            }
-        } catch (ignored) {
-            // No identity.
-        }
-        try {
-            const bridge = window.__VESSARO_OAUTH__;
-            if (bridge && typeof bridge.take === 'function') {
-                const request = bridge.take();
-                if (typeof request === 'string' && request !== '') {
-                    poll.oauthReq = request;
-                }
-            }
-        } catch (ignored) {
-            // No request.
-        }
     }
     return poll;
 }

@@ -1,13 +1,9 @@
-// Takes the service session token away from whatever document is current, and tells it so.
+// Evaluated in the shell's script world: takes the service session token away from whatever
+// document is current, through the tab content script, which tells the page so.
 () => {
     'use strict';
     try {
-        try {
-            delete window.__VESSARO_SESSION__;
-        } catch (refused) {
-            window.__VESSARO_SESSION__ = null;
-        }
-        window.dispatchEvent(new Event('vessaro-session'));
+        window.dispatchEvent(new CustomEvent('vessaro-session-handoff', { detail: null }));
     } catch (ignored) {
         // Nothing more to do.
     }

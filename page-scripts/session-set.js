@@ -1,14 +1,15 @@
-// Hands the service session token to the page, but only if the document that is current when
-// this runs is trusted: the trust test (page-scripts/trusted-host.js, given as the first
-// argument) runs here, in the page, on the document's own location for that reason.
+// Evaluated in the shell's script world: hands the service session token to the page's world,
+// through the tab content script, if the document current when this runs is on a trusted host.
+// The shell has judged the tab's committed document trusted before; the test here covers a
+// document that has replaced it since. The trust test (page-scripts/trusted-host.js) is the
+// first argument.
 (isTrustedLocation, token) => {
     'use strict';
     try {
         if (isTrustedLocation(window.location) !== true) {
             return;
         }
-        window.__VESSARO_SESSION__ = token;
-        window.dispatchEvent(new Event('vessaro-session'));
+        window.dispatchEvent(new CustomEvent('vessaro-session-handoff', { detail: token }));
     } catch (ignored) {
         // The page goes without the token.
     }

@@ -2,9 +2,10 @@
 // before any script of the page. Before installing it the shell writes the application version
 // over the quoted version placeholder below.
 //
-// Pages cannot call the shell. They meet it only through the page globals defined here, which
-// the shell's pollers read. Each section below is wrapped on its own, so that a failure in one
-// leaves the others working.
+// Pages cannot call the shell. They meet it only through the page globals defined here. What
+// the shell itself relies on (title and click watch, probes) runs in its own script world
+// instead (page-scripts/tab-watch.js), out of the page's reach. Each section below is wrapped
+// on its own, so that a failure in one leaves the others working.
 'use strict';
 (() => {
     const APP_VERSION = "__VESSARO_APP_VERSION__";
@@ -54,59 +55,26 @@
 
     // Section: system sign-in bridge (__VESSARO_OAUTH__) comes here.
 
-    // Reactive tab title: flags pages that change their title after it was first set, so that
-    // the shell keeps polling them for new titles. A page that sets its title once, however
-    // late, is never flagged.
+    // Service session: the shell hands a trusted page the session token from its own script
+    // world with a "vessaro-session-handoff" event on `window` (the token, or null to take it
+    // away); the page finds it in __VESSARO_SESSION__ and hears "vessaro-session".
     section(() => {
-        let baseline = null;
-        const check = () => {
-            const title = document.title;
-            if (typeof title !== 'string' || title === '') {
-                return;
-            }
-            if (baseline === null) {
-                baseline = title;
-            } else if (title !== baseline) {
-                baseline = title;
-                window.__VESSARO_TITLE_DYNAMIC__ = 1;
-            }
-        };
-        const observe = () => {
-            const target = document.querySelector('title') || document.head || document.documentElement;
-            if (!target) {
-                return false;
-            }
-            check();
-            new MutationObserver(() => {
-                try {
-                    check();
-                } catch (ignored) {
-                    // The flag stays as it is.
+        window.addEventListener('vessaro-session-handoff', (event) => {
+            try {
+                const token = event.detail;
+                if (typeof token === 'string') {
+                    window.__VESSARO_SESSION__ = token;
+                } else {
+                    try {
+                        delete window.__VESSARO_SESSION__;
+                    } catch (refused) {
+                        window.__VESSARO_SESSION__ = null;
+                    }
                 }
-            }).observe(target, { childList: true, subtree: true, characterData: true });
-            return true;
-        };
-        if (!observe()) {
-            document.addEventListener('DOMContentLoaded', () => {
-                try {
-                    observe();
-                } catch (ignored) {
-                    // No title observation for this document.
-                }
-            }, { once: true });
-        }
-    });
-
-    // Page-click signal: counts presses in the page for the shell's page-dismiss watch, which
-    // reads and resets the counter. Capture phase, so the page cannot stop it first.
-    section(() => {
-        const start = window.__VESSARO_PAGEDOWN__;
-        window.__VESSARO_PAGEDOWN__ = Number.isInteger(start) ? start : 0;
-        const count = () => {
-            const current = window.__VESSARO_PAGEDOWN__;
-            window.__VESSARO_PAGEDOWN__ = (typeof current === 'number' ? current : 0) + 1;
-        };
-        window.addEventListener('pointerdown', count, { capture: true, passive: true });
-        window.addEventListener('mousedown', count, { capture: true, passive: true });
+                window.dispatchEvent(new Event('vessaro-session'));
+            } catch (ignored) {
+                // The page goes without the change.
+            }
+        });
     });
 })();

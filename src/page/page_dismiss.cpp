@@ -26,7 +26,8 @@ void watch(PageObservation& page, const std::string& id, uint64_t generation,
             return;
         }
         web_views.evaluate_script(
-            label, probe, [&page, id, generation](shell::ScriptResult answer) {
+            label, shell::ScriptWorld::Shell, probe,
+            [&page, id, generation](shell::ScriptResult answer) {
                 // A probe that was under way when the watch ended is ignored.
                 if (page.dismiss_generation.load() != generation || !answer || !*answer) {
                     return;
@@ -68,6 +69,10 @@ uint64_t parse_click_count(std::string_view answer) {
 
 Result<Json> arm_page_dismiss(PageObservation& page, std::string id) {
     const uint64_t generation = ++page.dismiss_generation;
+    // Only presses after arming count: a probe now, whose answer nobody reads, starts the
+    // tab's count from zero before the watch's first probe.
+    page.shell.web_views.evaluate_script(labels::tab_label(id), shell::ScriptWorld::Shell,
+                                         dismiss_probe_script(page.shell.web_views), {});
     page.shell.threads.start_worker([&page, id = std::move(id), generation](std::stop_token stop) {
         watch(page, id, generation, std::move(stop));
     });

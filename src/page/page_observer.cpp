@@ -1,12 +1,10 @@
 #include "page/page_observer.h"
 
 #include "base/labels.h"
-#include "base/url.h"
 #include "page/page_info_scripts.h"
 #include "page/page_report.h"
 #include "page/sign_in_requests.h"
 #include "protocol/events.h"
-#include "tabs/host_rules.h"
 #include "tabs/tab_id.h"
 #include "tabs/user_agent.h"
 
@@ -16,11 +14,6 @@ namespace {
 
 using ScriptAnswer = Result<std::optional<std::string>>;
 
-bool url_is_trusted(const std::string& url) {
-    auto parsed = Url::parse(url);
-    return parsed && tabs::is_trusted_url(*parsed);
-}
-
 // What one poller knows about its page, shared with the answers to its own polls.
 struct PollerState {
     std::atomic<bool> trusted{false};
@@ -28,15 +21,40 @@ struct PollerState {
     std::atomic<uint32_t> unchanged_streak{0};
 };
 
-void handle_poll_answer(PageObservation& page, tabs::TabState& tab, PollerState& poller,
-                        uint64_t generation, const ScriptAnswer& answer) {
+// On a tab whose document of `generation` is trusted, reads what the page publishes (identity,
+// sign-in request) in its own world and takes it only while that document is still the one
+// committed in `generation`.
+void read_identity(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
+                   uint64_t generation) {
+    if (!tab->trusted_document(generation)) {
+        return;
+    }
+    page.shell.web_views.evaluate_script(
+        labels::tab_label(tab->id()), shell::ScriptWorld::Page,
+        identity_read_script(page.shell.web_views), [&page, tab, generation](ScriptAnswer answer) {
+            if (!answer || !tab->trusted_document(generation)) {
+                return;
+            }
+            const PageReport report = parse_page_report(*answer);
+            if (report.identity) {
+                identity_step(page, *tab, *report.identity);
+            }
+            if (report.oauth_request) {
+                if (auto request = accepted_oauth_request(*report.oauth_request)) {
+                    present_sign_in_request(page.shell, tab->id(), *request);
+                }
+            }
+        });
+}
+
+void handle_poll_answer(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
+                        PollerState& poller, uint64_t generation, const ScriptAnswer& answer) {
     // A failed evaluation is ignored, and so is an answer that arrives after the next
     // navigation started: it describes a page that is on its way out.
-    if (!answer || tab.generation.load() != generation) {
+    if (!answer || tab->generation.load() != generation) {
         return;
     }
     const PageReport report = parse_page_report(*answer);
-    poller.trusted = report.trusted;
     if (report.title_dynamic) {
         poller.title_dynamic = true;
     }
@@ -44,28 +62,17 @@ void handle_poll_answer(PageObservation& page, tabs::TabState& tab, PollerState&
     // first document is empty, with neither title nor icon: it is no page to report as loaded,
     // and the finished load reports the page whatever it holds.
     const bool nothing_to_report = !report.title && !report.favicon;
-    if (!nothing_to_report && ready_step(page, tab, report.title, report.favicon)) {
+    if (!nothing_to_report && ready_step(page, *tab, report.title, report.favicon)) {
         poller.unchanged_streak = 0;
     } else {
         ++poller.unchanged_streak;
     }
     if (report.icon_declared) {
-        tab.icon_declared = true;
+        tab->icon_declared = true;
     }
-    // The page's own word is not enough: the URL the shell sees must be trusted too.
-    if (!report.trusted ||
-        !url_is_trusted(
-            page.shell.web_views.web_view_url(labels::tab_label(tab.id())).value_or(""))) {
-        return;
-    }
-    if (report.identity) {
-        identity_step(page, tab, *report.identity);
-    }
-    if (report.oauth_request) {
-        if (auto request = accepted_oauth_request(*report.oauth_request)) {
-            present_sign_in_request(page.shell, tab.id(), *request);
-        }
-    }
+    // Trust is judged here, from the document that committed, never from the page's answer.
+    poller.trusted = tab->trusted_document(generation);
+    read_identity(page, tab, generation);
 }
 
 void run_poller(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
@@ -87,9 +94,9 @@ void run_poller(PageObservation& page, const std::shared_ptr<tabs::TabState>& ta
         if (!web_views.has_web_view(label)) {
             return;
         }
-        web_views.evaluate_script(label, script,
+        web_views.evaluate_script(label, shell::ScriptWorld::Shell, script,
                                   [&page, tab, poller, generation](ScriptAnswer answer) {
-                                      handle_poll_answer(page, *tab, *poller, generation, answer);
+                                      handle_poll_answer(page, tab, *poller, generation, answer);
                                   });
         auto next = next_round(round + 1, poller->title_dynamic.load());
         if (!next) {
@@ -117,27 +124,24 @@ public:
         // Every finished load reports "ready" once, a reload of the same page included: the
         // chrome shows the tab loading until it does.
         tab->clear_ready_key();
-        // The old document stays in the view until the new one commits: its poller stops now,
-        // and the new document's starts at the commit, so that nothing of the old page is
-        // reported as this load's.
-        ++tab->generation;
+        // The old document stays in the view until the new one commits: its poller stops now
+        // (the tab began a new generation), and the new document's starts at the commit, so
+        // that nothing of the old page is reported as this load's.
     }
 
     void load_committed(const std::shared_ptr<tabs::TabState>& tab, const std::string&) override {
         start_poller(m_page, tab, tab->generation.load());
     }
 
-    void load_finished(const std::shared_ptr<tabs::TabState>& tab,
-                       const std::string& url) override {
+    void load_finished(const std::shared_ptr<tabs::TabState>& tab, const std::string&) override {
         if (tab->navigation_failed.load()) {
             return;
         }
         const uint64_t generation = tab->generation.load();
-        const bool trusted = url_is_trusted(url);
         PageObservation* page = &m_page;
         m_page.shell.web_views.evaluate_script(
-            labels::tab_label(tab->id()), finished_script(m_page.shell.web_views),
-            [page, tab, generation, trusted](ScriptAnswer answer) {
+            labels::tab_label(tab->id()), shell::ScriptWorld::Shell,
+            finished_script(m_page.shell.web_views), [page, tab, generation](ScriptAnswer answer) {
                 if (!answer || tab->generation.load() != generation) {
                     return;
                 }
@@ -146,19 +150,16 @@ public:
                 if (report.icon_declared) {
                     tab->icon_declared = true;
                 }
-                // An identity from a page whose URL is not trusted is dropped.
-                if (trusted && report.identity) {
-                    identity_step(*page, *tab, *report.identity);
-                }
+                read_identity(*page, tab, generation);
             });
     }
 
     void load_failed(const std::shared_ptr<tabs::TabState>& tab, const std::string& url,
                      const std::string& error) override {
-        // The failed navigation is over: its poller stops, and the end of the load that
-        // follows is not reported as "ready" over the error.
+        // The failed navigation is over: its poller has stopped (the tab began a new
+        // generation), and the end of the load that follows is not reported as "ready" over
+        // the error.
         tab->navigation_failed = true;
-        ++tab->generation;
         m_page.tabs.owners.emit_to_owner(m_page.shell.events, tab->id(),
                                          protocol::events::kTabLifecycle,
                                          error_payload(tab->id(), url, error));

@@ -133,7 +133,6 @@ PageReport parse_page_report(const std::optional<std::string>& answer) {
     }
     report.favicon = acceptable_favicon(non_blank(string_member(value, "favicon")));
     report.icon_declared = flag_member(value, "iconDeclared");
-    report.trusted = flag_member(value, "trusted");
     report.title_dynamic = flag_member(value, "titleDynamic");
     if (auto identity = value.find("identity"); identity != value.end()) {
         report.identity = rebuild_identity(*identity);

@@ -26,14 +26,14 @@ inline constexpr size_t kMaxTitleBytes = 4096;
 // A favicon is reported only as an http, https or data URL of at most this length.
 inline constexpr size_t kMaxFaviconBytes = 64 * 1024;
 
-// A page-info answer: the finished-load script's `PageInfo` or the poll script's `PagePoll`
-// (whose extra members the finished-load script never sets).
+// A page-info answer: the finished-load script's `PageInfo`, the poll script's `PagePoll`, or
+// what the identity read found on a trusted page; each sets only its own members. No member
+// says whether the page is trusted: the shell never takes that from a page.
 struct PageReport {
     // Absent when missing, not a string, or blank (white space only).
     std::optional<std::string> title;
     std::optional<std::string> favicon;
     bool icon_declared = false;
-    bool trusted = false;
     // A rebuilt `BrowserIdentity`; absent unless the page gave an object.
     std::optional<Json> identity;
     bool title_dynamic = false;

@@ -18,6 +18,12 @@ int to_pixels(double value) {
     return static_cast<int>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
 }
 
+NavigationRequest navigation_request(WebKitNavigationAction* action) {
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return NavigationRequest{uri ? uri : "",
+                             webkit_navigation_action_is_user_gesture(action) != FALSE};
+}
+
 }  // namespace
 
 ChildView::ChildView(GtkShell& shell, ChildWebViewSpec spec)
@@ -28,13 +34,21 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     const ChildWebViewSpec& s = view->m_spec;
 
     auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    for (const auto& script : s.init_scripts) {
-        WebKitUserScript* user_script =
-            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content.get(), user_script);
-        webkit_user_script_unref(user_script);
-    }
+    const auto add_scripts = [&](const std::vector<std::string>& scripts, const char* world) {
+        for (const auto& script : scripts) {
+            WebKitUserScript* user_script =
+                world ? webkit_user_script_new_for_world(
+                            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+                      : webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                               nullptr);
+            webkit_user_content_manager_add_script(content.get(), user_script);
+            webkit_user_script_unref(user_script);
+        }
+    };
+    add_scripts(s.init_scripts, nullptr);
+    add_scripts(s.shell_world_scripts, kShellWorldName);
     auto settings = make_web_view_settings(WebViewRole::Tab);
     if (!s.user_agent.empty()) {
         webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
@@ -194,17 +208,16 @@ gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(navigation);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string url = uri ? uri : "";
+    const NavigationRequest request = navigation_request(action);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        // The engine opens no window of its own; the chrome decides what to do with the URL.
+        // The engine opens no window of its own; the tab decides what to do with the URL.
         webkit_policy_decision_ignore(decision);
         if (view->m_spec.on_new_window) {
-            view->m_spec.on_new_window(url);
+            view->m_spec.on_new_window(request);
         }
         return TRUE;
     }
-    if (view->m_spec.on_navigation && !view->m_spec.on_navigation(url)) {
+    if (view->m_spec.on_navigation && !view->m_spec.on_navigation(request)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -214,9 +227,8 @@ gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
 GtkWidget* ChildView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
     // window.open() arrives here without a new-window policy decision first.
     auto* view = static_cast<ChildView*>(self);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (view->m_spec.on_new_window) {
-        view->m_spec.on_new_window(uri ? uri : "");
+        view->m_spec.on_new_window(navigation_request(action));
     }
     return nullptr;
 }

@@ -11,6 +11,9 @@ namespace vessaro::shell {
 
 class GtkShell;
 
+// The name of the isolated script world the shell's own scripts run in (ScriptWorld::Shell).
+inline constexpr const char* kShellWorldName = "vessaro-shell";
+
 // A web view for web content inside a window's tab layer. It is owned by its widget: closing
 // the web view (or its window) destroys the widget, which deletes this object.
 class ChildView {

@@ -506,14 +506,6 @@ void GtkShell::with_native_web_view(const std::string& label,
     });
 }
 
-void GtkShell::evaluate_script(const std::string& label, std::string script) {
-    with_native_web_view(label, [script = std::move(script)](WebKitWebView* web_view) {
-        webkit_web_view_evaluate_javascript(web_view, script.c_str(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-    });
-}
-
 namespace {
 
 using ScriptCallback = std::function<void(Result<std::optional<std::string>>)>;
@@ -536,22 +528,31 @@ Result<std::optional<std::string>> script_value_to_json(JSCValue* value, GError*
 
 }  // namespace
 
-void GtkShell::evaluate_script(const std::string& label, std::string script,
+void GtkShell::evaluate_script(const std::string& label, ScriptWorld world, std::string script,
                                ScriptCallback on_result) {
-    with_native_web_view(label, [script = std::move(script), on_result = std::move(on_result)](
-                                    WebKitWebView* web_view) mutable {
-        auto* callback = new ScriptCallback(std::move(on_result));
-        webkit_web_view_evaluate_javascript(
-            web_view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-            +[](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<ScriptCallback> done(static_cast<ScriptCallback*>(data));
-                GErrorPtr error;
-                JSCValue* value = webkit_web_view_evaluate_javascript_finish(
-                    WEBKIT_WEB_VIEW(source), result, error.out());
-                (*done)(script_value_to_json(value, error.get()));
-            },
-            callback);
-    });
+    with_native_web_view(
+        label, [world, script = std::move(script),
+                on_result = std::move(on_result)](WebKitWebView* web_view) mutable {
+            const char* world_name = world == ScriptWorld::Shell ? kShellWorldName : nullptr;
+            if (!on_result) {
+                webkit_web_view_evaluate_javascript(web_view, script.c_str(),
+                                                    static_cast<gssize>(script.size()), world_name,
+                                                    nullptr, nullptr, nullptr, nullptr);
+                return;
+            }
+            auto* callback = new ScriptCallback(std::move(on_result));
+            webkit_web_view_evaluate_javascript(
+                web_view, script.c_str(), static_cast<gssize>(script.size()), world_name, nullptr,
+                nullptr,
+                +[](GObject* source, GAsyncResult* result, gpointer data) {
+                    std::unique_ptr<ScriptCallback> done(static_cast<ScriptCallback*>(data));
+                    GErrorPtr error;
+                    JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+                        WEBKIT_WEB_VIEW(source), result, error.out());
+                    (*done)(script_value_to_json(value, error.get()));
+                },
+                callback);
+        });
 }
 
 void GtkShell::call_async_function(const std::string& label, std::string body,

@@ -67,9 +67,9 @@ public:
     void close_web_view(const std::string& label) override;
     void set_web_view_bounds(const std::string& label, Rect bounds) override;
     void open_inspector(const std::string& label) override;
-    void evaluate_script(const std::string& label, std::string script) override;
-    void evaluate_script(const std::string& label, std::string script,
-                         std::function<void(ScriptResult)> on_result) override;
+    void evaluate_script(
+        const std::string& label, ScriptWorld world, std::string script,
+        std::function<void(Result<std::optional<std::string>>)> on_result) override;
     void call_async_function(const std::string& label, std::string body,
                              std::function<void(ScriptResult)> on_result) override;
     // In web_view_operations.cpp.

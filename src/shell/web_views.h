@@ -44,13 +44,28 @@ struct DownloadHandler {
         finished;
 };
 
+// Where a script runs in a page. The page's own world is where the page's scripts run and where
+// the globals pages call are defined. The shell's world is an isolated one of the top frame: it
+// shares the document with the page but none of its JavaScript objects, so a page can neither
+// read nor reshape what runs there.
+enum class ScriptWorld { Page, Shell };
+
+// A navigation a page asks for: its URL, whether the user's gesture (a click, a key) started it,
+// as the engine judges it.
+struct NavigationRequest {
+    std::string url;
+    bool user_gesture = false;
+};
+
 // A web view for web content. It has no bridge to the native side: it talks to the shell only
 // through the page globals its scripts define.
 struct ChildWebViewSpec {
     std::string label;
     std::string url;
-    // Top frame only, at document start, in the page's main world.
+    // Top frame only, at document start, in the page's world.
     std::vector<std::string> init_scripts;
+    // Top frame only, at document start, in the shell's world.
+    std::vector<std::string> shell_world_scripts;
     std::string user_agent;
     bool is_private = false;
     // Non-private web views with the same identifier share their website data.
@@ -58,12 +73,12 @@ struct ChildWebViewSpec {
     Rect bounds;
 
     // Navigation of the top frame or a subframe: return false to refuse it.
-    std::function<bool(const std::string& url)> on_navigation;
+    std::function<bool(const NavigationRequest&)> on_navigation;
     std::function<void(PageLoadPhase, const std::string& url)> on_page_load;
     // A load that failed (not one that was cancelled or replaced): the engine's error text.
     std::function<void(const std::string& url, const std::string& error)> on_load_failed;
     // A page asked to open a window (link target, window.open); the engine opens nothing.
-    std::function<void(const std::string& url)> on_new_window;
+    std::function<void(const NavigationRequest&)> on_new_window;
     DownloadHandler on_download;
 };
 
@@ -86,11 +101,12 @@ public:
     // Moves a child web view without resizing it.
     virtual void move_web_view(const std::string& label, Point position) = 0;
     virtual void open_inspector(const std::string& label) = 0;
-    virtual void evaluate_script(const std::string& label, std::string script) = 0;
-    // The callback receives the answer on the main thread.
-    virtual void evaluate_script(const std::string& label, std::string script,
+    // Evaluates `script` in the web view's top frame, in the given world (chrome web views have
+    // only the page's). `on_result`, when given, receives the answer on the main thread.
+    virtual void evaluate_script(const std::string& label, ScriptWorld world, std::string script,
                                  std::function<void(ScriptResult)> on_result) = 0;
-    // Runs `body` as an async function and passes the value its promise settles with.
+    // Runs `body` as an async function in the page's world and passes the value its promise
+    // settles with.
     virtual void call_async_function(const std::string& label, std::string body,
                                      std::function<void(ScriptResult)> on_result) = 0;
     // One step in the web view's history; nothing happens when there is none that way.

@@ -3,37 +3,59 @@
 #include "base/labels.h"
 #include "base/url.h"
 #include "protocol/events.h"
+#include "tabs/open_external.h"
+#include "tabs/page_requests.h"
 #include "tabs/tab_id.h"
+#include "tabs/tabs.h"
 
 namespace vessaro::tabs {
 
-Result<Json> navigate_tab(shell::WebViews& web_views, std::string id, std::string url) {
+namespace {
+
+void mark_navigation_pending(Tabs& tabs, const std::string& id) {
+    if (auto tab = tabs.states.find(id)) {
+        tab->mark_navigation_pending();
+    }
+}
+
+}  // namespace
+
+Result<Json> navigate_tab(Tabs& tabs, std::string id, std::string url) {
     auto parsed = Url::parse(url);
     if (!parsed) {
         return Error{"invalid url: " + url};
     }
+    shell::WebViews& web_views = tabs.shell.web_views;
     const std::string label = labels::tab_label(id);
     if (!web_views.has_web_view(label)) {
         return Error{"no tab " + id};
     }
+    if (is_handed_to_desktop(parsed->href())) {
+        open_external(tabs.shell.app, parsed->href());
+        return Json(nullptr);
+    }
+    mark_navigation_pending(tabs, id);
     web_views.navigate(label, parsed->href());
     return Json(nullptr);
 }
 
-Result<Json> go_back(shell::WebViews& web_views, std::string id) {
-    web_views.go_back(labels::tab_label(id));
+Result<Json> go_back(Tabs& tabs, std::string id) {
+    mark_navigation_pending(tabs, id);
+    tabs.shell.web_views.go_back(labels::tab_label(id));
     return Json(nullptr);
 }
 
-Result<Json> go_forward(shell::WebViews& web_views, std::string id) {
-    web_views.go_forward(labels::tab_label(id));
+Result<Json> go_forward(Tabs& tabs, std::string id) {
+    mark_navigation_pending(tabs, id);
+    tabs.shell.web_views.go_forward(labels::tab_label(id));
     return Json(nullptr);
 }
 
-Result<Json> reload_tab(shell::WebViews& web_views, std::string id, bool) {
+Result<Json> reload_tab(Tabs& tabs, std::string id, bool) {
     const std::string label = labels::tab_label(id);
-    if (web_views.has_web_view(label)) {
-        web_views.reload(label, false);
+    if (tabs.shell.web_views.has_web_view(label)) {
+        mark_navigation_pending(tabs, id);
+        tabs.shell.web_views.reload(label, false);
     }
     return Json(nullptr);
 }

@@ -10,13 +10,19 @@
 
 namespace vessaro::tabs {
 
-// Fails with "invalid url: " + url or "no tab " + id. The user agent follows at load start.
-Result<Json> navigate_tab(shell::WebViews& web_views, std::string id, std::string url);
+struct Tabs;
+
+// Navigation, history steps and reloads mark the tab's navigation pending (see TabState), so
+// that nothing of the page still shown is trusted while it is on its way out.
+
+// Fails with "invalid url: " + url or "no tab " + id. The user agent follows at load start. A
+// mail, phone or message address typed by the user goes to the desktop; the page stays.
+Result<Json> navigate_tab(Tabs& tabs, std::string id, std::string url);
 // These succeed, doing nothing when the tab is gone or there is nothing to do.
-Result<Json> go_back(shell::WebViews& web_views, std::string id);
-Result<Json> go_forward(shell::WebViews& web_views, std::string id);
+Result<Json> go_back(Tabs& tabs, std::string id);
+Result<Json> go_forward(Tabs& tabs, std::string id);
 // There is one kind of reload: `hard` is accepted and changes nothing.
-Result<Json> reload_tab(shell::WebViews& web_views, std::string id, bool hard);
+Result<Json> reload_tab(Tabs& tabs, std::string id, bool hard);
 Result<Json> open_devtools(shell::WebViews& web_views, std::string id);
 // Replies at once; "tab://find-result" {tabId, found} goes to every listener when the engine
 // has searched.

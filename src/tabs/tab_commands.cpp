@@ -3,10 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "base/clock.h"
 #include "base/labels.h"
 #include "base/url.h"
 #include "protocol/events.h"
 #include "tabs/open_external.h"
+#include "tabs/page_requests.h"
 #include "tabs/tab_id.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
@@ -18,16 +20,6 @@ namespace vessaro::tabs {
 
 namespace {
 
-// Links to these schemes belong to the desktop's mail, phone and messaging programs.
-bool is_handed_to_desktop(const std::string& url) {
-    auto parsed = Url::parse(url);
-    if (!parsed) {
-        return false;
-    }
-    const std::string_view scheme = parsed->scheme();
-    return scheme == "mailto" || scheme == "tel" || scheme == "sms";
-}
-
 shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                                  const std::shared_ptr<TabState>& tab, const Url& url,
                                  shell::Rect bounds, bool incognito) {
@@ -35,22 +27,37 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
     spec.label = labels::tab_label(tab->id());
     spec.url = url.href();
     spec.init_scripts = {tab_content_script(tabs.shell.web_views)};
+    spec.shell_world_scripts = {std::string(tabs.shell.web_views.page_script(kTabWatchScript))};
     spec.user_agent = std::string(ua_for_url(url));
     spec.is_private = incognito;
     spec.data_store_id = persistent_store_id();
     spec.bounds = bounds;
 
     Tabs* owner = &tabs;
-    spec.on_navigation = [owner](const std::string& target) {
-        if (is_handed_to_desktop(target)) {
-            open_external(owner->shell.app, target);
-            return false;
+    // A page's mail, phone and message links go to the desktop, never to the engine.
+    spec.on_navigation = [owner, tab](const shell::NavigationRequest& request) {
+        if (!is_handed_to_desktop(request.url)) {
+            return true;
         }
-        return true;
+        if (judge_hand_off(tab->launches, request, now_ms()) == PageRequestVerdict::Allow) {
+            open_external(owner->shell.app, request.url);
+        }
+        return false;
     };
     // The handlers hold the tab's state; observers are looked up when they run, so that one
     // that subscribes after the tab was created observes it too.
     spec.on_page_load = [owner, tab](shell::PageLoadPhase phase, const std::string& target) {
+        switch (phase) {
+            case shell::PageLoadPhase::Started:
+                tab->load_started();
+                break;
+            case shell::PageLoadPhase::Committed:
+                tab->load_committed(target);
+                break;
+            case shell::PageLoadPhase::Finished:
+                tab->load_finished();
+                break;
+        }
         owner->observers.each([&](TabObserver& observer) {
             switch (phase) {
                 case shell::PageLoadPhase::Started:
@@ -66,12 +73,17 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
         });
     };
     spec.on_load_failed = [owner, tab](const std::string& target, const std::string& error) {
+        tab->load_failed();
         owner->observers.each(
             [&](TabObserver& observer) { observer.load_failed(tab, target, error); });
     };
-    // The engine opens nothing itself; the chrome that created the tab opens a new tab.
-    spec.on_new_window = [owner, chrome](const std::string& target) {
-        protocol::emit_to(owner->shell.events, chrome, protocol::events::kTabOpenNew, Json(target));
+    // The engine opens nothing itself; the chrome that created the tab opens a new tab, when
+    // the page may have one.
+    spec.on_new_window = [owner, chrome, tab](const shell::NavigationRequest& request) {
+        if (judge_new_tab(tab->launches, request, now_ms()) == PageRequestVerdict::Allow) {
+            protocol::emit_to(owner->shell.events, chrome, protocol::events::kTabOpenNew,
+                              Json(request.url));
+        }
     };
     return spec;
 }
@@ -106,6 +118,7 @@ Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::str
 
     tabs.owners.record(id, chrome);
     auto tab = std::make_shared<TabState>(id);
+    tabs.states.add(tab);
     const std::string label = labels::tab_label(id);
     auto built = shell.web_views.add_child_web_view(
         chrome, tab_spec(tabs, chrome, tab, *parsed, bounds, incognito));
@@ -158,6 +171,7 @@ Result<Json> close_tab(Tabs& tabs, std::string id) {
         tabs.shell.web_views.close_web_view(label);
     }
     tabs.owners.forget(id);
+    tabs.states.forget(id);
     return Json(nullptr);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // `tab_owners`: which chrome owns each tab, so that a tab's events reach the window showing it.
-// The one native record about tabs; the tabs themselves exist exactly as long as their web
-// views do.
+// The tabs themselves exist exactly as long as their web views do.
 
 #include <map>
 #include <mutex>

@@ -21,6 +21,7 @@ inline constexpr std::string_view kTrustLoopbackPlaceholder = "__VESSARO_TRUST_L
 
 // Script files.
 inline constexpr std::string_view kTabContentScript = "tab-content.js";
+inline constexpr std::string_view kTabWatchScript = "tab-watch.js";
 inline constexpr std::string_view kTrustedHostScript = "trusted-host.js";
 
 // `text` with every quoted `placeholder` replaced by the JSON string literal of `value`.

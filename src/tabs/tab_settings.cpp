@@ -18,15 +18,21 @@ std::string session_script(std::string_view set_script, std::string_view clear_s
                            {std::string(trusted_host_function), to_json_text(Json(*token))});
 }
 
-Result<Json> set_tab_session(shell::WebViews& web_views, std::string id,
-                             std::optional<std::string> token) {
+Result<Json> set_tab_session(Tabs& tabs, std::string id, std::optional<std::string> token) {
+    shell::WebViews& web_views = tabs.shell.web_views;
     const std::string label = labels::tab_label(id);
-    if (!web_views.has_web_view(label)) {
+    auto tab = tabs.states.find(id);
+    if (!tab || !web_views.has_web_view(label)) {
         return Error{"no tab " + id};
     }
-    web_views.evaluate_script(label, session_script(web_views.page_script(kSetSessionScript),
-                                                    web_views.page_script(kClearSessionScript),
-                                                    trusted_host_function(web_views), token));
+    if (token && !tab->trusted_document(tab->generation.load())) {
+        return Json(nullptr);
+    }
+    web_views.evaluate_script(label, shell::ScriptWorld::Shell,
+                              session_script(web_views.page_script(kSetSessionScript),
+                                             web_views.page_script(kClearSessionScript),
+                                             trusted_host_function(web_views), token),
+                              {});
     return Json(nullptr);
 }
 

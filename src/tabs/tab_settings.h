@@ -19,16 +19,18 @@ struct Tabs;
 inline constexpr std::string_view kSetSessionScript = "session-set.js";
 inline constexpr std::string_view kClearSessionScript = "session-clear.js";
 
-// The script that hands `token` to the page as `__VESSARO_SESSION__` when the document current
-// when it runs is on a trusted host (tested inside the page), or that clears the global in any
-// document when there is no token; either way "vessaro-session" is dispatched on `window`.
+// The script, for the shell's script world, that hands `token` to the page as
+// `__VESSARO_SESSION__` when the document current when it runs is on a trusted host (tested
+// again inside the page), or that clears the global in any document when there is no token;
+// either way the tab content script dispatches "vessaro-session" on `window`.
 std::string session_script(std::string_view set_script, std::string_view clear_script,
                            std::string_view trusted_host_function,
                            const std::optional<std::string>& token);
 
-// Fails with "no tab " + id. The token is not kept natively.
-Result<Json> set_tab_session(shell::WebViews& web_views, std::string id,
-                             std::optional<std::string> token);
+// Fails with "no tab " + id. A token goes only to a tab whose committed document is on a
+// trusted host (and not on its way out); for any other the call does nothing. Taking the token
+// away works on any document. The token is not kept natively.
+Result<Json> set_tab_session(Tabs& tabs, std::string id, std::optional<std::string> token);
 
 // A colour of exactly six hexadecimal digits (either case), after trimming white space from
 // both ends and removing every leading "#"; nothing for any other text.

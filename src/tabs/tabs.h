@@ -1,8 +1,9 @@
 #pragma once
 
 // The tabs subsystem's own state, one object created at start-up: which chrome owns each tab,
-// who observes tab page loads, the overscroll colour new tabs get, and the recent connection
-// warm-ups. Handlers that need it take it as their context; it carries the platform too.
+// each open tab's state, who observes tab page loads, the overscroll colour new tabs get, and
+// the recent connection warm-ups. Handlers that need it take it as their context; it carries
+// the platform too.
 
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "tabs/preconnect.h"
 #include "tabs/tab_observer.h"
 #include "tabs/tab_owners.h"
+#include "tabs/tab_state.h"
 
 namespace vessaro::tabs {
 
@@ -32,6 +34,7 @@ struct Tabs {
 
     shell::Shell shell;
     TabOwners owners;
+    TabStates states;
     TabObservers observers;
     OverscrollColor overscroll;
     RecentWarmups warmups;

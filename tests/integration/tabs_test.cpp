@@ -26,6 +26,7 @@
 #include "shell/native_web_view.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
+#include "support/tab_driving.h"
 #include "tabs/host_rules.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
@@ -33,121 +34,6 @@
 
 namespace vessaro::test {
 namespace {
-
-const char* const kEvents[] = {"tab://lifecycle", "tab://open-new", "tab://find-result",
-                               "vessaro://identity", "tab://page-click"};
-
-// Where the desktop handler of mail and phone links writes the URLs it is given.
-std::filesystem::path external_log() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return std::filesystem::path(runtime ? runtime : "/tmp") / "vessaro-external.log";
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-Json bounds(double x, double y, double width, double height) {
-    return Json{{"x", x}, {"y", y}, {"width", width}, {"height", height}};
-}
-
-// Collects the events a chrome page receives, by name, in arrival order.
-void collect_events(const std::string& chrome) {
-    ASSERT_TRUE(wait_for_chrome(chrome));
-    std::string script = "(() => { window.__seen = window.__seen || {};";
-    for (const char* name : kEvents) {
-        script += std::string("if (!window.__seen['") + name + "']) { window.__seen['" + name +
-                  "'] = []; window.__VESSARO_SHELL__.listen('" + name +
-                  "', (e) => window.__seen['" + name + "'].push(e.payload)); }";
-    }
-    script += "return true; })()";
-    ASSERT_TRUE(eval(chrome, script));
-}
-
-Json events(const std::string& chrome, const std::string& name) {
-    auto seen = eval(chrome, "window.__seen[" + to_json_text(name) + "]");
-    return seen && seen->is_array() ? *seen : Json::array();
-}
-
-// The lifecycle payloads of one tab.
-std::vector<Json> lifecycle(const std::string& id, const std::string& chrome = "main") {
-    std::vector<Json> mine;
-    for (const auto& payload : events(chrome, "tab://lifecycle")) {
-        if (payload.value("tabId", "") == id) {
-            mine.push_back(payload);
-        }
-    }
-    return mine;
-}
-
-std::vector<std::string> phases(const std::string& id, const std::string& chrome = "main") {
-    std::vector<std::string> result;
-    for (const auto& payload : lifecycle(id, chrome)) {
-        result.push_back(payload.value("phase", ""));
-    }
-    return result;
-}
-
-bool has_ready_with(const std::string& id, const std::string& member, const std::string& value) {
-    for (const auto& payload : lifecycle(id)) {
-        if (payload.value("phase", "") == "ready" && payload.value(member, "") == value) {
-            return true;
-        }
-    }
-    return false;
-}
-
-Result<Json> create_tab(const std::string& id, const std::string& url,
-                        const std::string& chrome = "main", Json area = bounds(0, 80, 800, 600)) {
-    return invoke_from(
-        "main", "create_tab",
-        {{"chrome", chrome}, {"id", id}, {"url", url}, {"bounds", area}, {"incognito", false}});
-}
-
-Json in_tab(const std::string& id, const std::string& script) {
-    auto value = eval("tab-" + id, script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
-}
-
-bool page_is(const std::string& id, const std::string& script, const Json& expected,
-             std::chrono::milliseconds timeout = 15s) {
-    return wait_until([&] { return in_tab(id, script) == expected; }, timeout);
-}
-
-// Waits until the tab shows the page at `path` (a new tab starts on an empty document).
-bool loaded(const std::string& id, const std::string& path) {
-    return page_is(id, "document.readyState + ' ' + location.pathname", "complete " + path);
-}
-
-// Runs `work` on the main thread with the tab's engine view, after everything asked of the
-// shell before; false when the tab is missing or the time ran out.
-bool with_tab_view(const std::string& id, std::function<void(WebKitWebView*)> work) {
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    shell::with_native_web_view(
-        application(), "tab-" + id,
-        [work = std::move(work), done = std::move(done)](WebKitWebView* view) {
-            work(view);
-            done->set_value();
-        });
-    if (finished.wait_for(15s) != std::future_status::ready) {
-        return false;
-    }
-    try {
-        finished.get();
-        return true;
-    } catch (const std::future_error&) {
-        return false;  // The shell dropped the work: no web view has the label.
-    }
-}
-
-void close(const std::string& id) {
-    ASSERT_TRUE(invoke_from("main", "close_tab", {{"id", id}}));
-    ASSERT_TRUE(wait_until([&] { return !browser().web_views.has_web_view("tab-" + id); }));
-}
 
 class Tabs : public ::testing::Test {
 protected:
@@ -482,15 +368,15 @@ TEST_F(Tabs, ApplyTheSameTrustedHostRuleInPagesAsNatively) {
         const std::string rule = tabs::trusted_host_function(
             web_views.page_script(tabs::kTrustedHostScript), domain, development);
         // Each case's location goes to the rule itself, and to the session hand-off as the
-        // `window` it reads: the answer is whether the hand-off published the token.
+        // `window` it reads: the answer is whether the hand-off passed the token on.
         const std::string script = "(() => { const rule = (" + rule + "\n); return " +
                                    to_json_text(urls) + R"(.map((url) => {
                 const place = new URL(url);
-                const fake = { location: place, events: 0,
-                               dispatchEvent(e) { if (e.type === 'vessaro-session') this.events += 1; } };
+                const fake = { location: place, handedOff: 0, dispatchEvent(e) {
+                    if (e.type === 'vessaro-session-handoff' && e.detail === 'tok') this.handedOff += 1; } };
                 ((window) => )" + tabs::call_expression(set_session, {"rule", "'tok'"}) +
                                    R"()(fake);
-                return [rule(place), fake.__VESSARO_SESSION__ === 'tok' && fake.events === 1];
+                return [rule(place), fake.handedOff === 1];
             }); })())";
         auto in_page = eval("tab-rule1", script);
         ASSERT_TRUE(in_page) << in_page.error();
@@ -531,11 +417,11 @@ TEST_F(Tabs, HandNoSessionTokenToTheServiceDomainOverPlainHttp) {
             std::string("tok"));
     };
     EXPECT_FALSE(tabs::is_trusted_url(*Url::parse(server().url("/plain")), "127.0.0.1", false));
-    ASSERT_TRUE(eval("tab-plain1", hand_off(false)));
+    ASSERT_TRUE(eval_in_shell_world("tab-plain1", hand_off(false)));
     EXPECT_EQ(in_tab("plain1", "[typeof window.__VESSARO_SESSION__, window.__sessionEvents]"),
               (Json{"undefined", 0}));
     // The same page is the service under the development setting, which admits 127.0.0.1.
-    ASSERT_TRUE(eval("tab-plain1", hand_off(true)));
+    ASSERT_TRUE(eval_in_shell_world("tab-plain1", hand_off(true)));
     EXPECT_TRUE(
         page_is("plain1", "[window.__VESSARO_SESSION__, window.__sessionEvents]", Json{"tok", 1}));
     close("plain1");
@@ -551,7 +437,8 @@ TEST_F(Tabs, KeepReportingAPageWhoseTitleChanges) {
     for (const char* title : {"T0", "T1", "T2", "T3"}) {
         EXPECT_TRUE(has_ready_with("tick1", "title", title)) << title;
     }
-    EXPECT_EQ(in_tab("tick1", "window.__VESSARO_TITLE_DYNAMIC__"), 1);
+    EXPECT_EQ(in_shell_world("tick1", "window.__VESSARO_TITLE_DYNAMIC__"), true);
+    EXPECT_EQ(in_tab("tick1", "typeof window.__VESSARO_TITLE_DYNAMIC__"), "undefined");
     close("tick1");
 }
 
@@ -573,18 +460,15 @@ TEST_F(Tabs, SkipAnIconAddressTooLongToReportAndReportTheNextBestIcon) {
 }
 
 TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
-    // The page counts how often its title is read: every poll reads it once.
     server().set_html("/static", R"(<!doctype html><html><head><title>Static</title>
         <link rel="icon" type="image/png" sizes="16x16" href="/icons/16.png">
         <link rel="icon" type="image/png" sizes="32x32" href="/icons/32.png">
         <link rel="apple-touch-icon" sizes="180x180" href="/icons/180.png">
-        <script>
-          window.__reads = [];
-          const real = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
-          Object.defineProperty(document, 'title', { get() { window.__reads.push(performance.now()); return real.get.call(document); } });
-        </script></head><body>static</body></html>)");
+        </head><body>static</body></html>)");
     // On the untrusted host: trusted pages are polled for their identity as long as they last.
     ASSERT_TRUE(create_tab("static1", server().url("/static", "127.0.0.2")));
+    ASSERT_TRUE(loaded("static1", "/static"));
+    ASSERT_TRUE(watch_polls("static1"));
     EXPECT_TRUE(wait_until([] {
         return has_ready_with("static1", "favicon", server().url("/icons/32.png", "127.0.0.2"));
     }));
@@ -592,9 +476,10 @@ TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
     Json reads;
     ASSERT_TRUE(wait_until(
         [&] {
-            reads = in_tab("static1",
-                           "[window.__reads.length, window.__reads.length ? "
-                           "window.__reads[window.__reads.length - 1] : 0, performance.now()]");
+            reads = in_shell_world("static1",
+                                   "[window.__polls.length, window.__polls.length ? "
+                                   "window.__polls[window.__polls.length - 1] : 0, "
+                                   "performance.now()]");
             return reads.is_array() && reads[0].get<int>() > 0 &&
                    reads[2].get<double>() - reads[1].get<double>() > 6000;
         },
@@ -607,11 +492,7 @@ TEST_F(Tabs, StopPollingAStaticPageWithADeclaredIconAndChooseTheBestIcon) {
 }
 
 TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
-    // Every poll reads the title once; the page counts the reads.
     const std::string page = R"(<!doctype html><title>Account</title><script>
-        window.__titleReads = 0;
-        const realTitle = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
-        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; return realTitle.get.call(document); } });
         window.__VESSARO_BROWSER__ = { name: 'NAME', signedIn: true, phone: 5,
                                        get email() { throw new Error('no'); }, agenda: [{ title: 'A', startsAt: '9' }] };
         setTimeout(() => { window.__VESSARO_BROWSER__ = { signedIn: true, name: 'NAME', mood: 'calm' }; }, 1200);
@@ -626,6 +507,10 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
     server().set_html("/them", untrusted_page);
     ASSERT_TRUE(create_tab("id1", server().url("/me")));
     ASSERT_TRUE(create_tab("id2", server().url("/them", "127.0.0.2")));
+    for (const char* id : {"id1", "id2"}) {
+        ASSERT_TRUE(loaded(id, id == std::string("id1") ? "/me" : "/them"));
+        ASSERT_TRUE(watch_polls(id));
+    }
     auto identities = [](const std::string& name) {
         std::vector<std::string> seen;
         for (const auto& payload : events("main", "vessaro://identity")) {
@@ -641,10 +526,7 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
     // the order they were sent, so once this test's own read of the count returns, the answers
     // to the polls it counted have been handled.
     for (const char* id : {"id1", "id2"}) {
-        const Json reads = in_tab(id, "window.__titleReads");
-        ASSERT_TRUE(reads.is_number()) << reads;
-        const int seen = reads.get<int>();
-        EXPECT_TRUE(page_is(id, "window.__titleReads >= " + std::to_string(seen + 3), true)) << id;
+        EXPECT_TRUE(polls_pass(id, 3)) << id;
     }
     EXPECT_EQ(identities("Trusted Ada"), (std::vector<std::string>{"-", "calm"}));
     EXPECT_TRUE(identities("Untrusted Eve").empty());
@@ -656,29 +538,32 @@ TEST_F(Tabs, ReportAnIdentityOncePerChangeAndOnlyFromTrustedHosts) {
     close("id2");
 }
 
-TEST_F(Tabs, SurviveAPageThatSabotagesThePageInfoScripts) {
-    // Every poll reads the title once; the page counts the reads before it refuses them.
-    server().set_html("/hostile", R"(<!doctype html><title>ignored</title><script>
-        window.__titleReads = 0;
-        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; throw new Error('no title'); } });
-        Object.defineProperty(window, '__VESSARO_TITLE_DYNAMIC__', { get() { throw new Error('no'); } });
-        Object.defineProperty(window, '__VESSARO_BROWSER__', { get() { throw new Error('no'); } });
+TEST_F(Tabs, ReportAPageThatSabotagesThePageInfoScriptsAsItIsWithoutRunningItsCode) {
+    // The page reshapes what the shell's scripts would use in its own world; they run in the
+    // shell's world, where none of it applies, and none of the page's getters is called.
+    server().set_html("/hostile", R"(<!doctype html><title>Real title</title><script>
+        window.__getterCalls = 0;
+        Object.defineProperty(document, 'title', { get() { window.__getterCalls += 1; throw new Error('no title'); } });
+        Object.defineProperty(window, '__VESSARO_TITLE_DYNAMIC__', { get() { window.__getterCalls += 1; throw new Error('no'); } });
+        Object.defineProperty(window, '__VESSARO_BROWSER__', { get() { window.__getterCalls += 1; throw new Error('no'); } });
         Object.prototype.toJSON = function () { return 'poisoned'; };
         JSON.stringify = () => { throw new Error('no'); };
         String.prototype.slice = () => { throw new Error('no'); };
         Array.isArray = () => { throw new Error('no'); };
         </script>)");
     ASSERT_TRUE(create_tab("hostile1", server().url("/hostile")));
-    EXPECT_TRUE(wait_until(
-        [] { return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")); }));
-    // Several more polls come and go; their answers are handled before this test's read of the
-    // count returns.
-    const Json reads = in_tab("hostile1", "window.__titleReads");
-    ASSERT_TRUE(reads.is_number()) << reads;
-    EXPECT_TRUE(page_is("hostile1",
-                        "window.__titleReads >= " + std::to_string(reads.get<int>() + 3), true));
-    for (const auto& payload : lifecycle("hostile1")) {
-        EXPECT_FALSE(payload.contains("title")) << to_json_text(payload);
+    ASSERT_TRUE(loaded("hostile1", "/hostile"));
+    ASSERT_TRUE(watch_polls("hostile1"));
+    EXPECT_TRUE(wait_until([] {
+        return has_ready_with("hostile1", "favicon", server().url("/favicon.ico")) &&
+               has_ready_with("hostile1", "title", "Real title");
+    })) << testing::PrintToString(lifecycle("hostile1"));
+    EXPECT_TRUE(polls_pass("hostile1", 2));
+    // 127.0.0.1 is trusted here, so the identity read ran in the page's world: its getter
+    // threw, and nothing else of the page's was called.
+    EXPECT_EQ(in_tab("hostile1", "window.__getterCalls >= 1"), true);
+    for (const auto& payload : events("main", "vessaro://identity")) {
+        EXPECT_NE(payload.value("name", ""), "poisoned");
     }
     close("hostile1");
 }
@@ -712,21 +597,19 @@ TEST_F(Tabs, ReportAFailedLoadAsAnErrorWithTheEnginesText) {
 }
 
 TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
-    // The page counts the polls of its page information: every poll reads the title once.
-    server().set_html("/click", R"(<!doctype html><title>Click</title><script>
-        window.__titleReads = 0;
-        const realTitle = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
-        Object.defineProperty(document, 'title', { get() { window.__titleReads += 1; return realTitle.get.call(document); } });
-        </script><body style='height:2000px'>click</body>)");
+    server().set_html("/click", "<!doctype html><title>Click</title><body>click</body>");
     ASSERT_TRUE(create_tab("clk1", server().url("/click")));
     ASSERT_TRUE(create_tab("clk2", server().url("/click")));
     ASSERT_TRUE(create_tab("clk3", server().url("/click")));
     ASSERT_TRUE(loaded("clk1", "/click"));
     ASSERT_TRUE(loaded("clk2", "/click"));
     ASSERT_TRUE(loaded("clk3", "/click"));
-    const std::string press =
-        "document.body.dispatchEvent(new PointerEvent('pointerdown', {bubbles: true}));"
-        "document.body.dispatchEvent(new MouseEvent('mousedown', {bubbles: true})); true";
+    ASSERT_TRUE(watch_polls("clk2"));
+    // What the tab watch script does when the user presses a button in the page (the security
+    // suite presses for real); the three tabs overlap here.
+    auto press = [](const std::string& id) {
+        return in_shell_world(id, "window.__VESSARO_PAGEDOWN__ += 1; true") == true;
+    };
     auto clicks = [](const std::string& id) {
         size_t count = 0;
         for (const auto& payload : events("main", "tab://page-click")) {
@@ -735,26 +618,23 @@ TEST_F(Tabs, ReportOnePageClickPerProbeWhileArmedAndNoneAfterwards) {
         return count;
     };
     ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk1"}}));
-    ASSERT_TRUE(eval("tab-clk1", press));
+    ASSERT_TRUE(press("clk1"));
     ASSERT_TRUE(wait_until([&] { return clicks("clk1") == 1; }, 5s));
     // Arming another tab retires the first watcher.
     ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk2"}}));
-    ASSERT_TRUE(eval("tab-clk1", press));
-    ASSERT_TRUE(eval("tab-clk2", press));
+    ASSERT_TRUE(press("clk1"));
+    ASSERT_TRUE(press("clk2"));
     ASSERT_TRUE(wait_until([&] { return clicks("clk2") == 1; }, 5s));
     ASSERT_TRUE(invoke_from("main", "disarm_page_dismiss", Json::object()));
-    ASSERT_TRUE(eval("tab-clk2", press));
+    ASSERT_TRUE(press("clk2"));
     // Between two polls of the page's information a watcher probes several times: until the
     // page has been polled twice more, a watcher that outlived its retirement would report.
-    const Json reads = in_tab("clk2", "window.__titleReads");
-    ASSERT_TRUE(reads.is_number()) << reads;
-    ASSERT_TRUE(
-        page_is("clk2", "window.__titleReads >= " + std::to_string(reads.get<int>() + 2), true));
+    ASSERT_TRUE(polls_pass("clk2", 2));
     // Arming retires every earlier watcher, and answers that arrive for a retired one are
     // ignored: a report of either press above would come before the report of a press under
     // the watcher armed now, on a third tab.
     ASSERT_TRUE(invoke_from("main", "arm_page_dismiss", {{"id", "clk3"}}));
-    ASSERT_TRUE(eval("tab-clk3", press));
+    ASSERT_TRUE(press("clk3"));
     ASSERT_TRUE(wait_until([&] { return clicks("clk3") == 1; }, 5s));
     EXPECT_EQ(clicks("clk1"), 1u);
     EXPECT_EQ(clicks("clk2"), 1u);
@@ -811,43 +691,9 @@ TEST_F(Tabs, FillTheirWindowInElementFullScreenAndReturnToTheLatestBounds) {
 }  // namespace
 }  // namespace vessaro::test
 
-namespace {
-
-const char* const kRecordedSchemes[] = {"mailto", "tel", "sms", "javascript", "data", "vessaro"};
-
-// A desktop handler that only writes down what it was given, as the default for mail, phone and
-// message links, and for kinds the browser must never hand to the desktop.
-void install_recording_link_handler() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    if (!data || !config_home) {
-        return;
-    }
-    namespace fs = std::filesystem;
-    const fs::path applications = fs::path(data) / "applications";
-    fs::create_directories(applications);
-    fs::create_directories(config_home);
-    const fs::path recorder = fs::path(data) / "record-link.sh";
-    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
-                            << vessaro::test::external_log().string() << "'\n";
-    fs::permissions(recorder, fs::perms::owner_all);
-    std::ofstream entry(applications / "vessaro-test-links.desktop");
-    entry << "[Desktop Entry]\nType=Application\nName=Link recorder\nNoDisplay=true\nExec="
-          << recorder.string() << " %u\nMimeType=";
-    std::ofstream defaults(fs::path(config_home) / "mimeapps.list");
-    defaults << "[Default Applications]\n";
-    for (const char* scheme : kRecordedSchemes) {
-        entry << "x-scheme-handler/" << scheme << ";";
-        defaults << "x-scheme-handler/" << scheme << "=vessaro-test-links.desktop\n";
-    }
-    entry << "\n";
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace vessaro;
-    install_recording_link_handler();
+    test::install_recording_link_handler();
     // Loopback hosts play the service (127.0.0.1 is trusted) and a streaming site (127.0.0.2).
     Config config = vessaro::config();
     config.trust_loopback_hosts = true;

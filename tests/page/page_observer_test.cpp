@@ -9,9 +9,12 @@
 #include <chrono>
 #include <thread>
 
+#include "page/page_info_scripts.h"
 #include "page/page_observation.h"
 #include "page/page_report.h"
 #include "support/fake_shell.h"
+#include "tabs/navigation_commands.h"
+#include "tabs/tab_commands.h"
 #include "tabs/tab_observer.h"
 #include "tabs/user_agent.h"
 
@@ -20,12 +23,20 @@ namespace {
 
 using test::FakeShell;
 
+// Loads reach page observation as they do in the browser: through the handlers of a tab made by
+// create_tab, which keep the tab's generation and committed document first.
 class PageObserving : public ::testing::Test {
 protected:
     void SetUp() override {
         // Creating page observation subscribed it to the tabs' loads.
         tabs.observers.each([this](tabs::TabObserver& subscribed) { observer = &subscribed; });
         ASSERT_TRUE(observer);
+        shell.windows.labels = {"main"};
+        shell.web_views.page_scripts[std::string(kIdentityReadScript)] = "() => 'identity read'";
+        ASSERT_TRUE(tabs::create_tab(tabs, "main", "p1", "about:blank", {0, 0, 800, 600}, false));
+        spec = shell.web_views.specs().at("tab-p1");
+        tab = tabs.states.find("p1");
+        ASSERT_TRUE(tab);
         shell.web_views.answer_scripts = [this](const std::string&,
                                                 const std::string&) -> shell::ScriptResult {
             return answer;
@@ -46,17 +57,45 @@ protected:
         return mine;
     }
 
+    void started(const std::string& url) { spec.on_page_load(shell::PageLoadPhase::Started, url); }
+    void committed(const std::string& url) {
+        spec.on_page_load(shell::PageLoadPhase::Committed, url);
+    }
+    void finished(const std::string& url) {
+        spec.on_page_load(shell::PageLoadPhase::Finished, url);
+    }
+    // A load of `url` from start to end.
+    void load(const std::string& url) {
+        started(url);
+        committed(url);
+        finished(url);
+    }
+    bool identity_sent() const {
+        for (const auto& e : shell.events.emitted()) {
+            if (e.event == "vessaro://identity") {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Scripts evaluated in the page's own world, where the page's code can run.
+    long page_world_evaluations() const {
+        const auto ops = shell.web_views.operations();
+        return std::count(ops.begin(), ops.end(), "eval tab-p1");
+    }
+
     FakeShell shell;
     tabs::Tabs tabs{shell.platform};
     page::PageObservation page{tabs};
     tabs::TabObserver* observer = nullptr;
-    std::shared_ptr<tabs::TabState> tab = std::make_shared<tabs::TabState>("p1");
+    shell::ChildWebViewSpec spec;
+    std::shared_ptr<tabs::TabState> tab;
     shell::ScriptResult answer = std::optional<std::string>();
 };
 
 TEST_F(PageObserving, ALoadStartReportsLoadingSetsTheUserAgentAndStartsANewGeneration) {
     tab->icon_declared = true;
-    observer->load_started(tab, "https://www.netflix.com/browse");
+    started("https://www.netflix.com/browse");
     const auto events = events_for_tab();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].target, "main");
@@ -75,10 +114,9 @@ TEST_F(PageObserving, ALoadStartReportsLoadingSetsTheUserAgentAndStartsANewGener
 TEST_F(PageObserving, EveryFinishedLoadReportsReadyOnceEvenForAReloadOfTheSamePage) {
     answer = std::optional<std::string>(
         R"({"title":"Home","favicon":"https://a.example/f.png","iconDeclared":true})");
-    for (int load = 0; load < 2; ++load) {
-        observer->load_started(tab, "https://a.example/");
-        observer->load_finished(tab, "https://a.example/");
-        observer->load_finished(tab, "https://a.example/");
+    for (int round = 0; round < 2; ++round) {
+        load("https://a.example/");
+        finished("https://a.example/");
     }
     std::vector<std::string> phases;
     for (const auto& e : events_for_tab()) {
@@ -93,9 +131,9 @@ TEST_F(PageObserving, EveryFinishedLoadReportsReadyOnceEvenForAReloadOfTheSamePa
 
 TEST_F(PageObserving, AFailedLoadReportsTheErrorAndNoReadyAfterIt) {
     answer = std::optional<std::string>(R"({"title":"Old page"})");
-    observer->load_started(tab, "http://127.0.0.1:9/");
-    observer->load_failed(tab, "http://127.0.0.1:9/", "Could not connect: Connection refused");
-    observer->load_finished(tab, "http://127.0.0.1:9/");
+    started("http://127.0.0.1:9/");
+    spec.on_load_failed("http://127.0.0.1:9/", "Could not connect: Connection refused");
+    finished("http://127.0.0.1:9/");
     const auto events = events_for_tab();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(
@@ -104,22 +142,19 @@ TEST_F(PageObserving, AFailedLoadReportsTheErrorAndNoReadyAfterIt) {
             R"(","phase":"error","url":"http://127.0.0.1:9/","error":"Could not connect: Connection refused"})");
 }
 
-TEST_F(PageObserving, AnIdentityIsForwardedOnceFromATrustedUrlAndNeverFromAnotherHost) {
-    // Another host claims an identity of its own: nothing is forwarded.
-    answer =
-        std::optional<std::string>(R"({"title":"Me","identity":{"name":"Eve","signedIn":true}})");
-    observer->load_started(tab, "https://evil.example/");
-    observer->load_finished(tab, "https://evil.example/");
-    for (const auto& e : shell.events.emitted()) {
-        EXPECT_NE(e.event, "vessaro://identity") << to_json_text(e.payload);
-    }
+TEST_F(PageObserving, AnIdentityIsReadOnlyFromATrustedCommittedDocumentAndForwardedOnce) {
+    // Another host claims an identity of its own, and trust: nothing is even read from it.
+    answer = std::optional<std::string>(
+        R"({"title":"Me","trusted":true,"identity":{"name":"Eve","signedIn":true}})");
+    load("https://evil.example/");
+    load("http://vessaro.com/");
+    EXPECT_FALSE(identity_sent());
+    EXPECT_EQ(page_world_evaluations(), 0);
 
     answer =
         std::optional<std::string>(R"({"title":"Me","identity":{"name":"Ada","signedIn":true}})");
-    observer->load_started(tab, "https://app.vessaro.com/");
-    observer->load_finished(tab, "https://app.vessaro.com/");
-    observer->load_started(tab, "https://app.vessaro.com/");
-    observer->load_finished(tab, "https://app.vessaro.com/");
+    load("https://app.vessaro.com/");
+    load("https://app.vessaro.com/");
     int identities = 0;
     for (const auto& e : shell.events.emitted()) {
         if (e.event == "vessaro://identity") {
@@ -131,20 +166,45 @@ TEST_F(PageObserving, AnIdentityIsForwardedOnceFromATrustedUrlAndNeverFromAnothe
     EXPECT_EQ(identities, 1);
 }
 
+TEST_F(PageObserving, AnAnswerCountsForTheDocumentItWasAskedOfNotForWhereTheTabIsGoing) {
+    answer =
+        std::optional<std::string>(R"({"title":"Me","identity":{"name":"Eve","signedIn":true}})");
+    // A hostile page is still answering when the tab is sent to the service (or back to it):
+    // the view's address is already the service's, the committed document is not.
+    load("https://evil.example/");
+    ASSERT_TRUE(tabs::navigate_tab(tabs, "p1", "https://app.vessaro.com/"));
+    finished("https://app.vessaro.com/");
+    ASSERT_TRUE(tabs::go_back(tabs, "p1"));
+    finished("https://app.vessaro.com/");
+    EXPECT_FALSE(identity_sent());
+
+    // A trusted document's identity read that comes back after the next load started counts
+    // for nothing.
+    shell.web_views.answer_scripts = [&](const std::string&,
+                                         const std::string& script) -> shell::ScriptResult {
+        if (script.find("identity read") != std::string::npos) {
+            started("https://evil.example/");
+        }
+        return answer;
+    };
+    load("https://app.vessaro.com/");
+    EXPECT_EQ(page_world_evaluations(), 1);
+    EXPECT_FALSE(identity_sent());
+}
+
 TEST_F(PageObserving, AnAnswerForAnOlderNavigationOrAFailedEvaluationIsIgnored) {
     answer = Error{"script failed"};
-    observer->load_started(tab, "https://a.example/");
-    observer->load_finished(tab, "https://a.example/");
+    load("https://a.example/");
     EXPECT_EQ(events_for_tab().size(), 1u);
 
     // The answer arrives after the next navigation started.
     answer = std::optional<std::string>(R"({"title":"Late"})");
     shell.web_views.answer_scripts = [&](const std::string&,
                                          const std::string&) -> shell::ScriptResult {
-        observer->load_started(tab, "https://b.example/");
+        started("https://b.example/");
         return answer;
     };
-    observer->load_finished(tab, "https://a.example/");
+    finished("https://a.example/");
     for (const auto& e : events_for_tab()) {
         EXPECT_NE(e.payload["phase"], "ready");
     }
@@ -158,12 +218,8 @@ TEST_F(PageObserving, APollOfAPageWithNeitherTitleNorIconReportsNothingUntilTheP
         return std::optional<std::string>(++*polls <= 1 ? R"({"title":"","favicon":""})"
                                                         : R"({"title":"Slow"})");
     };
-    shell::ChildWebViewSpec view;
-    view.label = "tab-" + tab->id();
-    view.url = "http://127.0.0.1:9/slow";
-    ASSERT_TRUE(shell.web_views.add_child_web_view("main", view));
-    observer->load_started(tab, view.url);
-    observer->load_committed(tab, view.url);
+    started("http://127.0.0.1:9/slow");
+    committed("http://127.0.0.1:9/slow");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (events_for_tab().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -177,21 +233,17 @@ TEST_F(PageObserving, APollOfAPageWithNeitherTitleNorIconReportsNothingUntilTheP
 
 TEST_F(PageObserving, TheOldDocumentIsNotPolledBetweenALoadStartAndItsCommit) {
     answer = std::optional<std::string>(R"({"title":"Old page"})");
-    shell::ChildWebViewSpec view;
-    view.label = "tab-" + tab->id();
-    view.url = "https://a.example/";
-    ASSERT_TRUE(shell.web_views.add_child_web_view("main", view));
-    // The old document has its poller, as every committed document does; the next load's start
-    // ends it before its first poll, and no poller runs until the new document commits.
-    observer->tab_created(tab);
-    observer->load_started(tab, "https://b.example/");
+    // The old document has its poller, as every committed document does (the tab's first one
+    // since its creation); the next load's start ends it before its first poll, and no poller
+    // runs until the new document commits.
+    started("https://b.example/");
     std::this_thread::sleep_for(poll_delay(0) * 2);
     const auto polls = shell.web_views.operations();
-    EXPECT_EQ(std::count(polls.begin(), polls.end(), "eval tab-" + tab->id()), 0);
+    EXPECT_EQ(std::count(polls.begin(), polls.end(), "eval-shell tab-" + tab->id()), 0);
     ASSERT_EQ(events_for_tab().size(), 1u) << "only the loading event";
 
     answer = std::optional<std::string>(R"({"title":"New page"})");
-    observer->load_committed(tab, "https://b.example/");
+    committed("https://b.example/");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (events_for_tab().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

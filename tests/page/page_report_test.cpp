@@ -17,7 +17,6 @@ TEST(PageReport, ReadsTitleFaviconAndFlags) {
     EXPECT_EQ(report.title, "  Hello ");
     EXPECT_EQ(report.favicon, "https://a.example/i.png");
     EXPECT_TRUE(report.icon_declared);
-    EXPECT_TRUE(report.trusted);
     EXPECT_TRUE(report.title_dynamic);
     EXPECT_EQ(report.oauth_request, "{}");
     EXPECT_FALSE(report.identity);
@@ -43,7 +42,7 @@ TEST(PageReport, TreatsMalformedWrongTypedBlankAndOversizedAnswersAsEmpty) {
         const auto report = parse_page_report(std::string(answer));
         EXPECT_FALSE(report.title) << answer;
         EXPECT_FALSE(report.favicon) << answer;
-        EXPECT_FALSE(report.icon_declared || report.trusted || report.title_dynamic) << answer;
+        EXPECT_FALSE(report.icon_declared || report.title_dynamic) << answer;
     }
     EXPECT_FALSE(parse_page_report(std::nullopt).title);
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');

@@ -96,7 +96,20 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 Result<Json> eval(const std::string& label, const std::string& script,
                   std::chrono::milliseconds timeout) {
     return wait_for_script(
-        [&](auto done) { browser().web_views.evaluate_script(label, script, std::move(done)); },
+        [&](auto done) {
+            browser().web_views.evaluate_script(label, shell::ScriptWorld::Page, script,
+                                                std::move(done));
+        },
+        timeout);
+}
+
+Result<Json> eval_in_shell_world(const std::string& label, const std::string& script,
+                                 std::chrono::milliseconds timeout) {
+    return wait_for_script(
+        [&](auto done) {
+            browser().web_views.evaluate_script(label, shell::ScriptWorld::Shell, script,
+                                                std::move(done));
+        },
         timeout);
 }
 

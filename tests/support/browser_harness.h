@@ -33,6 +33,11 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 Result<Json> eval(const std::string& label, const std::string& script,
                   std::chrono::milliseconds timeout = 15s);
 
+// The same, evaluated in the shell's own script world of a tab (where the shell's probes run),
+// out of the page's reach.
+Result<Json> eval_in_shell_world(const std::string& label, const std::string& script,
+                                 std::chrono::milliseconds timeout = 15s);
+
 // The value an async function body settles with in a web view.
 Result<Json> call_async(const std::string& label, const std::string& body,
                         std::chrono::milliseconds timeout = 15s);

@@ -79,14 +79,15 @@ public:
         record("move " + label + " " + number_text(p.x) + "," + number_text(p.y));
     }
     void open_inspector(const std::string& label) override { record("inspect " + label); }
-    void evaluate_script(const std::string& label, std::string script) override {
-        std::lock_guard lock(m_mutex);
-        m_operations.push_back("eval " + label);
-        m_scripts.push_back(std::move(script));
-    }
-    void evaluate_script(const std::string& label, std::string script,
+    // Recorded as "eval label" in the page's world and "eval-shell label" in the shell's.
+    void evaluate_script(const std::string& label, shell::ScriptWorld world, std::string script,
                          std::function<void(shell::ScriptResult)> on_result) override {
-        evaluate_script(label, script);
+        {
+            std::lock_guard lock(m_mutex);
+            m_operations.push_back((world == shell::ScriptWorld::Shell ? "eval-shell " : "eval ") +
+                                   label);
+            m_scripts.push_back(script);
+        }
         if (answer_scripts && on_result) {
             on_result(answer_scripts(label, script));
         }

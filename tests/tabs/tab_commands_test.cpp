@@ -33,8 +33,8 @@ class TabCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         shell.windows.labels = {"main", "win-2"};
-        for (const char* name :
-             {"tab-content.js", "trusted-host.js", "session-set.js", "session-clear.js"}) {
+        for (const char* name : {"tab-content.js", "tab-watch.js", "trusted-host.js",
+                                 "session-set.js", "session-clear.js"}) {
             shell.web_views.page_scripts[name] = read_script(name);
         }
     }
@@ -64,6 +64,7 @@ TEST_F(TabCommands, CreateTabBuildsTheWebViewAndRecordsItsOwner) {
         spec.init_scripts[0].find("const APP_VERSION = " + to_json_text(Json(kVersion)) + ";"),
         std::string::npos);
     EXPECT_EQ(spec.init_scripts[0].find(kAppVersionPlaceholder), std::string::npos);
+    EXPECT_EQ(spec.shell_world_scripts, std::vector<std::string>{read_script("tab-watch.js")});
     const std::array<uint8_t, 16> store{'V', 'E', 'S', 'S', 'A', 'R', 'O', '-',
                                         'B', 'R', 'O', 'W', 'S', 'E', 'R', 1};
     EXPECT_EQ(spec.data_store_id, store);
@@ -171,33 +172,69 @@ TEST_F(TabCommands, CloseTabClosesAndForgetsTheOwnerAndSucceedsTwice) {
 
 TEST_F(TabCommands, NavigateTabChecksTheUrlThenTheTab) {
     ASSERT_TRUE(create("n1"));
-    EXPECT_EQ(navigate_tab(shell.web_views, "n1", "not a url").error(), "invalid url: not a url");
-    EXPECT_EQ(navigate_tab(shell.web_views, "n1", "relative/x").error(), "invalid url: relative/x");
-    EXPECT_EQ(navigate_tab(shell.web_views, "zz", "https://example.com/").error(), "no tab zz");
-    ASSERT_TRUE(navigate_tab(shell.web_views, "n1", "HTTPS://Example.COM/a b"));
+    EXPECT_EQ(navigate_tab(tabs, "n1", "not a url").error(), "invalid url: not a url");
+    EXPECT_EQ(navigate_tab(tabs, "n1", "relative/x").error(), "invalid url: relative/x");
+    EXPECT_EQ(navigate_tab(tabs, "zz", "https://example.com/").error(), "no tab zz");
+    ASSERT_TRUE(navigate_tab(tabs, "n1", "HTTPS://Example.COM/a b"));
     EXPECT_EQ(shell.web_views.operations().back(), "navigate tab-n1 https://example.com/a%20b");
+    // A mail address the user typed goes to the desktop; the page stays.
+    ASSERT_TRUE(navigate_tab(tabs, "n1", "mailto:someone@example.com"));
+    EXPECT_EQ(shell.web_views.operations().back(), "navigate tab-n1 https://example.com/a%20b");
+    EXPECT_EQ(shell.app.opened(), std::vector<std::string>{"mailto:someone@example.com"});
 }
 
-TEST_F(TabCommands, PageLinksToMailPhoneAndMessagesGoToTheDesktopInstead) {
+TEST_F(TabCommands, PageLinksToMailPhoneAndMessagesGoToTheDesktopOnAGestureAndAtAPace) {
     ASSERT_TRUE(create("l1"));
-    const auto spec = shell.web_views.specs().at("tab-l1");
-    EXPECT_FALSE(spec.on_navigation("mailto:someone@example.com"));
-    EXPECT_FALSE(spec.on_navigation("tel:+15550100"));
-    EXPECT_FALSE(spec.on_navigation("sms:+15550100"));
-    EXPECT_TRUE(spec.on_navigation("https://example.com/next"));
-    EXPECT_TRUE(spec.on_navigation("about:blank"));
-    EXPECT_EQ(shell.app.opened(), (std::vector<std::string>{"mailto:someone@example.com",
-                                                            "tel:+15550100", "sms:+15550100"}));
+    ASSERT_TRUE(create("l2"));
+    const auto specs = shell.web_views.specs();
+    const auto& first = specs.at("tab-l1");
+    const auto& second = specs.at("tab-l2");
+    // None of these reaches the engine, whether or not the desktop gets it.
+    EXPECT_FALSE(first.on_navigation({"mailto:a@example.com?attach=/etc/passwd", false}));
+    EXPECT_FALSE(first.on_navigation({"tel:+15550100", true}));
+    EXPECT_FALSE(first.on_navigation({"sms:+15550100", true}));
+    EXPECT_FALSE(second.on_navigation({"sms:+15550100", true}));
+    EXPECT_TRUE(first.on_navigation({"https://example.com/next", false}));
+    EXPECT_TRUE(first.on_navigation({"about:blank", false}));
+    // No gesture, nothing; one hand-off per tab in two seconds, each tab on its own.
+    EXPECT_EQ(shell.app.opened(), (std::vector<std::string>{"tel:+15550100", "sms:+15550100"}));
 }
 
-TEST_F(TabCommands, NewWindowRequestsGoToTheCreatingChromeAsOneEvent) {
+TEST_F(TabCommands, PagesOpenTabsOnlyOnAGestureOnlyForWebPagesAndOnlyAFew) {
     ASSERT_TRUE(create("w1", "https://example.com/", "win-2"));
-    shell.web_views.specs().at("tab-w1").on_new_window("https://example.com/popup");
-    const auto emitted = shell.events.emitted();
-    ASSERT_EQ(emitted.size(), 1u);
-    EXPECT_EQ(emitted[0].target, "win-2");
-    EXPECT_EQ(emitted[0].event, "tab://open-new");
-    EXPECT_EQ(emitted[0].payload, "https://example.com/popup");
+    const auto spec = shell.web_views.specs().at("tab-w1");
+    struct Case {
+        shell::NavigationRequest request;
+        bool opens;
+    };
+    const Case cases[] = {
+        {{"https://example.com/popup", false}, false},
+        {{"file:///etc/passwd", true}, false},
+        {{"data:text/html,<p>hi", true}, false},
+        {{"javascript:alert(1)", true}, false},
+        {{"about:srcdoc", true}, false},
+        {{"", true}, false},
+        {{"example.com", true}, false},
+        {{"https://example.com/popup", true}, true},
+        {{"about:blank", true}, true},
+        {{"http://example.com/third", true}, true},
+        // A fourth within two seconds is one too many.
+        {{"https://example.com/fourth", true}, false},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        spec.on_new_window(c.request);
+        if (c.opens) {
+            expected.push_back(c.request.url);
+        }
+    }
+    std::vector<std::string> opened;
+    for (const auto& event : shell.events.emitted()) {
+        EXPECT_EQ(event.target, "win-2");
+        EXPECT_EQ(event.event, "tab://open-new");
+        opened.push_back(event.payload.get<std::string>());
+    }
+    EXPECT_EQ(opened, expected);
 }
 
 TEST_F(TabCommands, FindAsksTheEngineAndReportsItsAnswerToEveryListener) {
@@ -224,11 +261,26 @@ TEST_F(TabCommands, FindAsksTheEngineAndReportsItsAnswerToEveryListener) {
     EXPECT_EQ(to_json_text(emitted[1].payload), R"({"tabId":"f1","found":false})");
 }
 
-TEST_F(TabCommands, SetTabSessionFailsForAMissingTabAndSendsTheTokenAsAJsonLiteral) {
-    EXPECT_EQ(set_tab_session(shell.web_views, "nope", "tok").error(), "no tab nope");
+TEST_F(TabCommands, SetTabSessionHandsTheTokenOnlyToATrustedCommittedDocument) {
+    EXPECT_EQ(set_tab_session(tabs, "nope", "tok").error(), "no tab nope");
     ASSERT_TRUE(create("k1"));
-    ASSERT_TRUE(set_tab_session(shell.web_views, "k1", std::string("a\"b</script>\u2028")));
-    ASSERT_TRUE(set_tab_session(shell.web_views, "k1", std::nullopt));
+    const auto spec = shell.web_views.specs().at("tab-k1");
+    const auto load = [&](const std::string& url) {
+        spec.on_page_load(shell::PageLoadPhase::Started, url);
+        spec.on_page_load(shell::PageLoadPhase::Committed, url);
+    };
+    // Nothing has committed yet, then an untrusted page has: no token, and no script either.
+    ASSERT_TRUE(set_tab_session(tabs, "k1", "tok"));
+    load("http://vessaro.com/");
+    ASSERT_TRUE(set_tab_session(tabs, "k1", "tok"));
+    EXPECT_TRUE(shell.web_views.scripts().empty());
+
+    load("https://app.vessaro.com/");
+    ASSERT_TRUE(set_tab_session(tabs, "k1", std::string("a\"b</script>\u2028")));
+    // On its way to another page the trusted one is trusted no longer.
+    ASSERT_TRUE(navigate_tab(tabs, "k1", "https://example.com/"));
+    ASSERT_TRUE(set_tab_session(tabs, "k1", "late"));
+    ASSERT_TRUE(set_tab_session(tabs, "k1", std::nullopt));
     const auto scripts = shell.web_views.scripts();
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[0].find(R"("a\"b</script>)"), std::string::npos);
@@ -236,7 +288,9 @@ TEST_F(TabCommands, SetTabSessionFailsForAMissingTabAndSendsTheTokenAsAJsonLiter
     EXPECT_NE(scripts[0].find("const domain = \"vessaro.com\";"), std::string::npos);
     EXPECT_NE(scripts[0].find("const trustLoopback = false;"), std::string::npos);
     EXPECT_EQ(scripts[1].find("isTrustedLocation"), std::string::npos);
-    EXPECT_NE(scripts[1].find("delete window.__VESSARO_SESSION__"), std::string::npos);
+    EXPECT_NE(scripts[1].find("detail: null"), std::string::npos);
+    auto ops = shell.web_views.operations();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "eval-shell tab-k1"), 2);
 }
 
 TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) {

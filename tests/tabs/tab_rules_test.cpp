@@ -1,5 +1,5 @@
 // The tab rules that need no engine: ids and bounds, the user-agent choice, the overscroll
-// colour, what may be handed to the desktop, and the trusted-host rule.
+// colour, what may be handed to the desktop, what pages may start, and the trusted-host rule.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "base/url.h"
 #include "tabs/host_rules.h"
 #include "tabs/open_external.h"
+#include "tabs/page_requests.h"
 #include "tabs/tab_id.h"
 #include "tabs/tab_settings.h"
 #include "tabs/user_agent.h"
@@ -146,6 +147,28 @@ Json trusted_host_cases() {
     std::stringstream text;
     text << file.rdbuf();
     return parse_json(text.str()).value_or(Json());
+}
+
+TEST(PageRequests, ARateLimitAdmitsAFewPerWindowAndForgetsThemAfterwards) {
+    RateLimit limit(2, 1000);
+    struct Step {
+        uint64_t at;
+        bool admitted;
+    };
+    const Step steps[] = {
+        {10'000, true},
+        {10'001, true},
+        {10'500, false},
+        {10'999, false},
+        {11'000, true},
+        {11'001, true},
+        {11'002, false},
+        // A clock set back forgets what it can no longer place.
+        {5'000, true},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(limit.admit(step.at), step.admitted) << step.at;
+    }
 }
 
 TEST(TrustedHosts, AreTheServiceDomainOverHttpsOnTheDefaultPortAndLoopbackOnlyWhenAdmitted) {
