@@ -7,13 +7,26 @@
 
 namespace vessaro::shell {
 
+namespace {
+
+// Web processes run confined (bubblewrap): no network, a private /tmp and no view of the home
+// directory. The engine binds what it needs itself; the chrome's assets come from this
+// process through the asset scheme, so no path is added. It must be set before the context
+// starts its first web process.
+GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    return GObjectPtr<WebKitWebContext>::adopt(context);
+}
+
+}  // namespace
+
 WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
                          std::optional<std::filesystem::path> cache_dir)
     : m_data_dir(std::move(data_dir)), m_cache_dir(std::move(cache_dir)) {}
 
 GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& name) {
     if (!m_data_dir || !m_cache_dir) {
-        return GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+        return sandboxed(webkit_web_context_new_ephemeral());
     }
     const std::string data = (*m_data_dir / name).string();
     const std::string cache = (*m_cache_dir / name).string();
@@ -23,8 +36,7 @@ GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& nam
     (void)create_private_directories(cache);
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    return GObjectPtr<WebKitWebContext>::adopt(
-        webkit_web_context_new_with_website_data_manager(manager.get()));
+    return sandboxed(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
 WebKitWebContext* WebContexts::chrome() {
@@ -49,7 +61,7 @@ WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
 
 WebKitWebContext* WebContexts::private_tabs() {
     if (!m_private) {
-        m_private = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+        m_private = sandboxed(webkit_web_context_new_ephemeral());
         webkit_web_context_set_cache_model(m_private.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     }
     return m_private.get();
