@@ -1,6 +1,7 @@
 #include "shell/web_contexts.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/file_util.h"
 #include "shell/asset_scheme.h"
@@ -16,6 +17,19 @@ namespace {
 GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     return GObjectPtr<WebKitWebContext>::adopt(context);
+}
+
+// Where the engine runs its sandbox program and, inside it, the bus filter of web processes.
+constexpr const char* kSandboxProgram = "/usr/bin/bwrap";
+constexpr const char* kBusFilterProgram = "/usr/bin/xdg-dbus-proxy";
+// The engine's own switch that runs web processes unconfined.
+constexpr const char* kUnconfinedVariable = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
+
+// The first line of a helper's error output, bounded.
+std::string first_line(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    constexpr std::size_t kLimit = 300;
+    return std::string(text.substr(0, kLimit)) + (text.size() > kLimit ? "..." : "");
 }
 
 }  // namespace
@@ -73,6 +87,43 @@ void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
     }
 }
 
+Result<void> WebContexts::check_sandbox() {
+    if (g_getenv(kUnconfinedVariable)) {
+        std::fprintf(stderr, "vessaro: web pages run outside the sandbox: %s is set\n",
+                     kUnconfinedVariable);
+        return {};
+    }
+    // The namespaces the engine asks for, around the program it starts first.
+    const char* argv[] = {kSandboxProgram,
+                          "--ro-bind",
+                          "/",
+                          "/",
+                          "--unshare-pid",
+                          "--unshare-net",
+                          "--unshare-uts",
+                          "--unshare-ipc",
+                          "--die-with-parent",
+                          "--",
+                          kBusFilterProgram,
+                          "--version",
+                          nullptr};
+    char* errors = nullptr;
+    int status = 0;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
+                      nullptr, nullptr, nullptr, &errors, &status, &error)) {
+        std::string message = std::string(kSandboxProgram) + ": " + error->message;
+        g_error_free(error);
+        return Error{message};
+    }
+    const std::string said = first_line(errors ? errors : "");
+    g_free(errors);
+    if (!g_spawn_check_wait_status(status, nullptr)) {
+        return Error{said.empty() ? std::string(kSandboxProgram) + " failed" : said};
+    }
+    return {};
+}
+
 std::string WebContexts::uuid_text(const std::array<uint8_t, 16>& id) {
     char text[37];
     std::snprintf(text, sizeof text,
@@ -80,6 +131,16 @@ std::string WebContexts::uuid_text(const std::array<uint8_t, 16>& id) {
                   id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11],
                   id[12], id[13], id[14], id[15]);
     return text;
+}
+
+void report_web_process_end(const std::string& label, WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;
+    }
+    std::fprintf(
+        stderr, "vessaro: the web process of %s %s; it shows nothing until reloaded\n",
+        label.c_str(),
+        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "used too much memory" : "crashed");
 }
 
 }  // namespace vessaro::shell
