@@ -9,6 +9,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsecret-1-dev libsodium-dev
     libargon2-dev libicu-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+    bubblewrap xdg-dbus-proxy
     xvfb xauth openbox xcompmgr xdotool x11-utils imagemagick dbus dbus-x11 gnome-keyring
     nodejs npm
 )

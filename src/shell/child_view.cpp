@@ -5,6 +5,7 @@
 
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
+#include "shell/web_contexts.h"
 #include "shell/web_view_settings.h"
 
 namespace vessaro::shell {
@@ -66,6 +67,12 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     g_signal_connect(view->m_web_view, "load-failed", G_CALLBACK(on_load_failed), view);
     g_signal_connect(view->m_web_view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), view);
     g_signal_connect(view->m_web_view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), view);
+    g_signal_connect(
+        view->m_web_view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+            report_web_process_end(static_cast<ChildView*>(self)->label(), reason);
+        }),
+        view);
     WebKitFindController* finder = webkit_web_view_get_find_controller(view->m_web_view);
     g_signal_connect(finder, "found-text", G_CALLBACK(on_found_text), view);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), view);

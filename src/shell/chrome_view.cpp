@@ -7,6 +7,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
+#include "shell/web_contexts.h"
 #include "shell/web_view_settings.h"
 
 namespace vessaro::shell {
@@ -104,6 +105,12 @@ ChromeView::ChromeView(GtkShell& shell, std::string label, const std::string& pa
     g_signal_connect(m_web_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_web_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_web_view, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(
+        m_web_view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+            report_web_process_end(static_cast<ChromeView*>(self)->m_label, reason);
+        }),
+        this);
     // The chrome draws its own menus; the engine's page menu would offer reload and inspect.
     g_signal_connect(m_web_view, "context-menu",
                      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,

@@ -94,6 +94,16 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
 
     if (!shell->m_started) {
         shell->m_started = true;
+        // Web pages are shown only in the sandbox; without it the program says why and ends.
+        if (auto sandbox = WebContexts::check_sandbox(); !sandbox) {
+            std::fprintf(stderr,
+                         "vessaro: web pages run only in a sandbox, which cannot start here: %s "
+                         "(it needs bubblewrap, xdg-dbus-proxy and unprivileged user "
+                         "namespaces)\n",
+                         sandbox.error().c_str());
+            g_application_quit(G_APPLICATION(shell->m_app));
+            return 1;
+        }
         if (shell->m_setup.prepare_main_window) {
             shell->m_setup.prepare_main_window(shell->m_setup.main_window, args, cwd);
         }

@@ -1,11 +1,38 @@
 #include "shell/web_contexts.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "base/file_util.h"
 #include "shell/asset_scheme.h"
 
 namespace vessaro::shell {
+
+namespace {
+
+// Web processes run confined (bubblewrap): no network, a private /tmp and no view of the home
+// directory. The engine binds what it needs itself; the chrome's assets come from this
+// process through the asset scheme, so no path is added. It must be set before the context
+// starts its first web process.
+GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    return GObjectPtr<WebKitWebContext>::adopt(context);
+}
+
+// Where the engine runs its sandbox program and, inside it, the bus filter of web processes.
+constexpr const char* kSandboxProgram = "/usr/bin/bwrap";
+constexpr const char* kBusFilterProgram = "/usr/bin/xdg-dbus-proxy";
+// The engine's own switch that runs web processes unconfined.
+constexpr const char* kUnconfinedVariable = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
+
+// The first line of a helper's error output, bounded.
+std::string first_line(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    constexpr std::size_t kLimit = 300;
+    return std::string(text.substr(0, kLimit)) + (text.size() > kLimit ? "..." : "");
+}
+
+}  // namespace
 
 WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
                          std::optional<std::filesystem::path> cache_dir)
@@ -13,7 +40,7 @@ WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
 
 GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& name) {
     if (!m_data_dir || !m_cache_dir) {
-        return GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+        return sandboxed(webkit_web_context_new_ephemeral());
     }
     const std::string data = (*m_data_dir / name).string();
     const std::string cache = (*m_cache_dir / name).string();
@@ -23,8 +50,7 @@ GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& nam
     (void)create_private_directories(cache);
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    return GObjectPtr<WebKitWebContext>::adopt(
-        webkit_web_context_new_with_website_data_manager(manager.get()));
+    return sandboxed(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 
 WebKitWebContext* WebContexts::chrome() {
@@ -49,7 +75,7 @@ WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
 
 WebKitWebContext* WebContexts::private_tabs() {
     if (!m_private) {
-        m_private = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+        m_private = sandboxed(webkit_web_context_new_ephemeral());
         webkit_web_context_set_cache_model(m_private.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
     }
     return m_private.get();
@@ -61,6 +87,43 @@ void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
     }
 }
 
+Result<void> WebContexts::check_sandbox() {
+    if (g_getenv(kUnconfinedVariable)) {
+        std::fprintf(stderr, "vessaro: web pages run outside the sandbox: %s is set\n",
+                     kUnconfinedVariable);
+        return {};
+    }
+    // The namespaces the engine asks for, around the program it starts first.
+    const char* argv[] = {kSandboxProgram,
+                          "--ro-bind",
+                          "/",
+                          "/",
+                          "--unshare-pid",
+                          "--unshare-net",
+                          "--unshare-uts",
+                          "--unshare-ipc",
+                          "--die-with-parent",
+                          "--",
+                          kBusFilterProgram,
+                          "--version",
+                          nullptr};
+    char* errors = nullptr;
+    int status = 0;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
+                      nullptr, nullptr, nullptr, &errors, &status, &error)) {
+        std::string message = std::string(kSandboxProgram) + ": " + error->message;
+        g_error_free(error);
+        return Error{message};
+    }
+    const std::string said = first_line(errors ? errors : "");
+    g_free(errors);
+    if (!g_spawn_check_wait_status(status, nullptr)) {
+        return Error{said.empty() ? std::string(kSandboxProgram) + " failed" : said};
+    }
+    return {};
+}
+
 std::string WebContexts::uuid_text(const std::array<uint8_t, 16>& id) {
     char text[37];
     std::snprintf(text, sizeof text,
@@ -68,6 +131,16 @@ std::string WebContexts::uuid_text(const std::array<uint8_t, 16>& id) {
                   id[1], id[2], id[3], id[4], id[5], id[6], id[7], id[8], id[9], id[10], id[11],
                   id[12], id[13], id[14], id[15]);
     return text;
+}
+
+void report_web_process_end(const std::string& label, WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;
+    }
+    std::fprintf(
+        stderr, "vessaro: the web process of %s %s; it shows nothing until reloaded\n",
+        label.c_str(),
+        reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "used too much memory" : "crashed");
 }
 
 }  // namespace vessaro::shell

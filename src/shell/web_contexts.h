@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "shell/gobject_ptr.h"
 
 namespace vessaro::shell {
@@ -27,6 +28,12 @@ public:
     // Private browsing data lives only as long as some private tab does.
     void release_private_tabs_if_unused(bool any_private_tab_left);
 
+    // Whether the engine's sandbox can start here; the error says why not (in the sandbox
+    // program's own words, e.g. that no user namespace can be made). The engine ends the whole
+    // program when it cannot start a sandboxed helper, so this is asked before any web view is
+    // made.
+    static Result<void> check_sandbox();
+
     // The identifier in its textual UUID form (8-4-4-4-12 lower-case hexadecimal digits).
     static std::string uuid_text(const std::array<uint8_t, 16>& id);
 
@@ -39,5 +46,9 @@ private:
     std::map<std::string, GObjectPtr<WebKitWebContext>> m_tabs;
     GObjectPtr<WebKitWebContext> m_private;
 };
+
+// Says on standard error that the web process behind the web view `label` has ended (the view
+// stays blank until something loads in it again); nothing when the program ended it.
+void report_web_process_end(const std::string& label, WebKitWebProcessTerminationReason reason);
 
 }  // namespace vessaro::shell

@@ -185,4 +185,45 @@ TEST(Lifecycle, ClosingTheLastWindowEndsTheProgramCleanly) {
     EXPECT_EQ(browser.press_until_exit(*window, "alt+F4"), 0);
 }
 
+// Runs the browser where no user namespace can be made (inside a namespace that forbids more,
+// as a user without privileges): the engine's sandbox cannot start there.
+TEST(Lifecycle, WithoutItsSandboxTheProgramSaysWhyAndEnds) {
+    const std::vector<std::string> confine = {
+        "bwrap", "--dev-bind",       "/", "/", "--unshare-user", "--uid", "1000", "--gid",
+        "1000",  "--disable-userns", "--"};
+    auto confined = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), confine.begin(), confine.end());
+        return command;
+    };
+    if (!run(confined({"true"}))) {
+        GTEST_SKIP() << "bubblewrap cannot confine a program here";
+    }
+    ASSERT_FALSE(run(confined({"bwrap", "--dev-bind", "/", "/", "--unshare-pid", "--", "true"})))
+        << "a sandbox still starts in the confinement";
+
+    auto command = confined({VESSARO_BINARY});
+    command.insert(command.begin(), {"timeout", "60"});
+    std::vector<char*> argv;
+    for (const auto& arg : command) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    char* errors = nullptr;
+    int status = 0;
+    ASSERT_TRUE(
+        g_spawn_sync(nullptr, argv.data(), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+                     nullptr, nullptr, nullptr, &errors, &status, nullptr));
+    const std::string said = errors ? errors : "";
+    g_free(errors);
+    // It ends on its own with a failure status (not stopped by the engine, not by the timeout)
+    // and one line that names the sandbox and the reason the sandbox program gave.
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(
+        said.find("vessaro: web pages run only in a sandbox, which cannot start here: bwrap:"),
+        std::string::npos)
+        << said;
+}
+
 }  // namespace

@@ -17,9 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "base/config.h"
 #include "base/url.h"
@@ -34,6 +38,45 @@
 
 namespace vessaro::test {
 namespace {
+
+// The engine's web processes started under this test process, at any depth (the sandbox puts
+// processes of its own in between).
+std::set<pid_t> web_processes() {
+    namespace fs = std::filesystem;
+    std::map<pid_t, pid_t> parents;
+    std::set<pid_t> web;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                         [](unsigned char c) { return std::isdigit(c); })) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) == 0) {
+                parents[pid] = std::stoi(line.substr(5));
+            }
+        }
+        std::ifstream command_line(entry.path() / "cmdline");
+        std::string program;
+        std::getline(command_line, program, '\0');
+        if (fs::path(program).filename() == "WebKitWebProcess") {
+            web.insert(pid);
+        }
+    }
+    std::set<pid_t> mine;
+    for (pid_t pid : web) {
+        for (auto up = parents.find(pid); up != parents.end(); up = parents.find(up->second)) {
+            if (up->second == getpid()) {
+                mine.insert(pid);
+                break;
+            }
+        }
+    }
+    return mine;
+}
 
 class Tabs : public ::testing::Test {
 protected:
@@ -171,6 +214,52 @@ TEST_F(Tabs, KeepPrivateTabsDataApartFromTheSharedPersistentStore) {
     close("store1");
     close("store2");
     close("store3");
+}
+
+TEST_F(Tabs, RunTheirPagesInASandboxThatCannotSeeTheHomeDirectory) {
+    namespace fs = std::filesystem;
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path planted = fs::path(home) / "planted-secret.txt";
+    std::ofstream(planted) << "private";
+    ASSERT_TRUE(fs::exists(planted));
+
+    const auto before = web_processes();
+    server().set_html("/sandboxed", "<!doctype html><title>Sandboxed</title>");
+    ASSERT_TRUE(create_tab("sbx1", server().url("/sandboxed")));
+    ASSERT_TRUE(invoke_from("main", "create_tab",
+                            {{"chrome", "main"},
+                             {"id", "sbx2"},
+                             {"url", server().url("/sandboxed")},
+                             {"bounds", bounds(0, 80, 800, 600)},
+                             {"incognito", true}}));
+    ASSERT_TRUE(loaded("sbx1", "/sandboxed"));
+    ASSERT_TRUE(loaded("sbx2", "/sandboxed"));
+
+    // The tabs' own processes are those that started meanwhile; the chrome's ran before.
+    const auto after = web_processes();
+    std::vector<pid_t> started;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(started));
+    ASSERT_FALSE(started.empty());
+    const fs::path own_mounts = fs::read_symlink("/proc/self/ns/mnt");
+    for (pid_t pid : after) {
+        const fs::path process = "/proc/" + std::to_string(pid);
+        std::error_code error;
+        const fs::path mounts = fs::read_symlink(process / "ns/mnt", error);
+        if (error && !std::binary_search(started.begin(), started.end(), pid)) {
+            continue;  // An earlier tab's process that has ended since.
+        }
+        SCOPED_TRACE("web process " + std::to_string(pid));
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_NE(mounts, own_mounts);
+        // Its file system is readable from here (the engine's libraries are in it); the home
+        // directory is not in it.
+        EXPECT_TRUE(fs::is_directory(process / "root/usr/lib", error)) << error.message();
+        EXPECT_FALSE(fs::exists(process / "root" / planted.relative_path(), error));
+    }
+    close("sbx1");
+    close("sbx2");
 }
 
 TEST_F(Tabs, HandMailLinksToTheDesktopAndStayOnTheirPage) {
