@@ -7,6 +7,7 @@
 #include "base/url.h"
 #include "protocol/events.h"
 #include "tabs/open_external.h"
+#include "tabs/tab_icon.h"
 #include "tabs/tab_id.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
@@ -69,6 +70,7 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
         owner->observers.each(
             [&](TabObserver& observer) { observer.load_failed(tab, target, error); });
     };
+    spec.on_icon = icon_forwarder(tabs, tab->id());
     // The engine opens nothing itself; the chrome that created the tab opens a new tab.
     spec.on_new_window = [owner, chrome](const std::string& target) {
         protocol::emit_to(owner->shell.events, chrome, protocol::events::kTabOpenNew, Json(target));
