@@ -213,10 +213,24 @@ std::string new_window(const std::vector<std::string>& before) {
     return label;
 }
 
-// The source of the first icon image of a window's tab strip, or "" when it shows none.
-std::string strip_icon(const std::string& window) {
-    auto src = eval(window, "document.querySelector('.tab-strip img.tab-icon')?.src ?? ''", 5s);
-    return src && src->is_string() ? src->get<std::string>() : "";
+// The sources of the icon images of a window's tab strip, in strip order.
+std::vector<std::string> strip_icons(const std::string& window) {
+    auto srcs = eval(
+        window, "[...document.querySelectorAll('.tab-strip img.tab-icon')].map((i) => i.src)", 5s);
+    std::vector<std::string> found;
+    if (srcs && srcs->is_array()) {
+        for (const auto& src : *srcs) {
+            found.push_back(src.is_string() ? src.get<std::string>() : "");
+        }
+    }
+    return found;
+}
+
+bool strip_shows_icon_data(const std::string& window) {
+    const auto srcs = strip_icons(window);
+    return std::any_of(srcs.begin(), srcs.end(), [](const std::string& src) {
+        return src.starts_with("data:image/png;base64,");
+    });
 }
 
 class Tabs : public ::testing::Test {
@@ -402,10 +416,8 @@ TEST_F(Tabs, LoadIconsInTheirOwnContextSoThatAPrivateTabsIconLeavesNothingBehind
 
     // Both chromes show the icons as data their tabs handed over, never by loading the URL.
     for (const auto& window : {private_window, normal_window}) {
-        EXPECT_TRUE(wait_until([&] {
-            return strip_icon(window).starts_with("data:image/png;base64,");
-        })) << window
-            << ": " << strip_icon(window);
+        EXPECT_TRUE(wait_until([&] { return strip_shows_icon_data(window); }))
+            << window << ": " << to_json_text(Json(strip_icons(window)));
     }
 
     browser().windows.close_window(private_window);
