@@ -31,14 +31,14 @@ struct LoopbackServer::Impl {
         Request request{path, {}};
         SoupMessageHeadersIter iter;
         soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
-        const char* name = nullptr;
-        const char* value = nullptr;
-        while (soup_message_headers_iter_next(&iter, &name, &value)) {
-            std::string key(name);
+        const char* header_name = nullptr;
+        const char* header_value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &header_name, &header_value)) {
+            std::string key(header_name);
             std::transform(key.begin(), key.end(), key.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             std::string& joined = request.headers[key];
-            joined += joined.empty() ? value : std::string(", ") + value;
+            joined += joined.empty() ? header_value : std::string(", ") + header_value;
         }
         {
             std::lock_guard lock(impl->mutex);
