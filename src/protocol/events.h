@@ -28,6 +28,7 @@ using namespace types;
 
 // clang-format off
 inline constexpr EventSpec kTabLifecycle{"tab://lifecycle", record(records::kLifecyclePayload)};
+inline constexpr EventSpec kTabIcon{"tab://icon", record(records::kTabIconPayload)};
 // The URL a page asked to open in a new window.
 inline constexpr EventSpec kTabOpenNew{"tab://open-new", text};
 inline constexpr EventSpec kTabFindResult{"tab://find-result", record(records::kFindResult)};
@@ -58,13 +59,17 @@ inline constexpr EventSpec kVaultEnvelope{"vault://envelope", text};
 
 // Every declared event, in the order of the generated interface.
 inline constexpr std::array kEventTable = {
-    &events::kTabLifecycle,       &events::kTabOpenNew,       &events::kTabFindResult,
-    &events::kIdentity,           &events::kTabPageClick,     &events::kOAuthResult,
-    &events::kTabAdopt,           &events::kOmniboxRender,    &events::kOmniboxPick,
-    &events::kMenuRender,         &events::kMenuPick,         &events::kToolClosed,
-    &events::kMenuAction,         &events::kMenuTabAction,    &events::kTabDownload,
-    &events::kTabAutofillDetect,  &events::kTabPwFillRequest, &events::kTabPwSaved,
-    &events::kTabCardFillRequest, &events::kVaultEnvelope,
+    &events::kTabLifecycle,      &events::kTabIcon,
+    &events::kTabOpenNew,        &events::kTabFindResult,
+    &events::kIdentity,          &events::kTabPageClick,
+    &events::kOAuthResult,       &events::kTabAdopt,
+    &events::kOmniboxRender,     &events::kOmniboxPick,
+    &events::kMenuRender,        &events::kMenuPick,
+    &events::kToolClosed,        &events::kMenuAction,
+    &events::kMenuTabAction,     &events::kTabDownload,
+    &events::kTabAutofillDetect, &events::kTabPwFillRequest,
+    &events::kTabPwSaved,        &events::kTabCardFillRequest,
+    &events::kVaultEnvelope,
 };
 
 // Sends a declared event to the chrome web view `label`, or to every listener. Builds with

@@ -64,6 +64,12 @@ inline constexpr FieldSpec kLifecyclePayloadFields[] = {
 };
 inline constexpr RecordSpec kLifecyclePayload{"LifecyclePayload", "What \"tab://lifecycle\" carries; absent members are omitted.", kLifecyclePayloadFields};
 
+inline constexpr FieldSpec kTabIconPayloadFields[] = {
+    field("tabId", text),
+    field("data", text, "The page's icon as the tab's engine loaded it: a data:image/png;base64 URL of at most 64 by 64 pixels and 32 KiB of PNG, or empty when the page shows none."),
+};
+inline constexpr RecordSpec kTabIconPayload{"TabIconPayload", "What \"tab://icon\" carries: the icon a tab's page shows now.", kTabIconPayloadFields};
+
 inline constexpr FieldSpec kAgendaItemFields[] = {
     field("title", text),
     field("startsAt", text),
@@ -182,12 +188,12 @@ inline constexpr RecordSpec kCardFillRequest{"CardFillRequest", "What \"tab://ca
 
 // Every declared record, in the order of the generated file.
 inline constexpr std::array kRecordTable = {
-    &kWindowInfo,       &kCursorScreen,       &kTabDropTarget,    &kCtxMenuItem,
-    &kAdoptTabSeed,     &kLifecyclePhase,     &kLifecyclePayload, &kAgendaItem,
-    &kBrowserIdentity,  &kFindResult,         &kPageClickPayload, &kToolClosed,
-    &kAppInfo,          &kUpdateInfo,         &kDownloadPhase,    &kDownloadPayload,
-    &kDetectedFieldOut, &kFieldReportPayload, &kPwFillRequest,    &kPwSaved,
-    &kCardFillRequest,
+    &kWindowInfo,      &kCursorScreen,     &kTabDropTarget,      &kCtxMenuItem,
+    &kAdoptTabSeed,    &kLifecyclePhase,   &kLifecyclePayload,   &kTabIconPayload,
+    &kAgendaItem,      &kBrowserIdentity,  &kFindResult,         &kPageClickPayload,
+    &kToolClosed,      &kAppInfo,          &kUpdateInfo,         &kDownloadPhase,
+    &kDownloadPayload, &kDetectedFieldOut, &kFieldReportPayload, &kPwFillRequest,
+    &kPwSaved,         &kCardFillRequest,
 };
 
 }  // namespace vessaro::protocol::records

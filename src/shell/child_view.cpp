@@ -6,6 +6,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
 #include "shell/web_contexts.h"
+#include "shell/icon_png.h"
 #include "shell/web_view_settings.h"
 
 namespace vessaro::shell {
@@ -73,6 +74,7 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
             report_web_process_end(static_cast<ChildView*>(self)->label(), reason);
         }),
         view);
+    g_signal_connect(view->m_web_view, "notify::favicon", G_CALLBACK(on_favicon_changed), view);
     WebKitFindController* finder = webkit_web_view_get_find_controller(view->m_web_view);
     g_signal_connect(finder, "found-text", G_CALLBACK(on_found_text), view);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), view);
@@ -145,6 +147,15 @@ void ChildView::on_failed_to_find_text(WebKitFindController*, gpointer self) {
     auto* view = static_cast<ChildView*>(self);
     if (view->m_find_done) {
         view->m_find_done(false);
+    }
+}
+
+void ChildView::on_favicon_changed(WebKitWebView* web_view, GParamSpec*, gpointer self) {
+    // The engine loaded the icon in the web view's own context (its cookies, its cache, its
+    // icon database); only the pixels go on, so that the chrome never loads the page's URL.
+    auto* view = static_cast<ChildView*>(self);
+    if (view->m_spec.on_icon) {
+        view->m_spec.on_icon(icon_png_data_url(webkit_web_view_get_favicon(web_view)));
     }
 }
 

@@ -47,6 +47,7 @@ private:
     static gboolean on_enter_fullscreen(WebKitWebView*, gpointer self);
     static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
     static void on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self);
+    static void on_favicon_changed(WebKitWebView*, GParamSpec*, gpointer self);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);
     void place(Rect bounds);

@@ -1,5 +1,8 @@
 #include "shell/web_contexts.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -32,6 +35,33 @@ std::string first_line(std::string_view text) {
     return std::string(text.substr(0, kLimit)) + (text.size() > kLimit ? "..." : "");
 }
 
+// Where no file can ever be: below a character device. An ephemeral context's icon database
+// opens a database file only when one exists already; without one it keeps the icons of its
+// pages in memory and writes nothing anywhere.
+constexpr char kNowhere[] = "/dev/null/icons";
+// The file name the engine gives its icon database.
+constexpr char kIconDatabaseFile[] = "WebpageIcons.db";
+
+// Lets the engine load the icons of the context's pages, in the context's own network session
+// (its cookies and cache, or a private tab's), and keep them: a persistent context in an icon
+// database in its data directory, an ephemeral one in memory only.
+void enable_page_icons(WebKitWebContext* context, const std::filesystem::path& data_dir) {
+    if (webkit_web_context_is_ephemeral(context)) {
+        webkit_web_context_set_favicon_database_directory(context, kNowhere);
+        return;
+    }
+    const std::filesystem::path directory = data_dir / "icondatabase";
+    (void)create_private_directories(directory);
+    // The database file made here, rw-------, before the engine would make it with its own
+    // mode: the database library gives its journal files the mode of the database.
+    const std::string file = (directory / kIconDatabaseFile).string();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    webkit_web_context_set_favicon_database_directory(context, directory.c_str());
+}
+
 }  // namespace
 
 WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
@@ -58,6 +88,11 @@ WebKitWebContext* WebContexts::chrome() {
         m_chrome = make_persistent("chrome");
         register_asset_scheme(m_chrome.get());
         webkit_web_context_set_cache_model(m_chrome.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // The chrome talks to nobody who should remember it: no cookie is stored or sent.
+        webkit_cookie_manager_set_accept_policy(
+            webkit_website_data_manager_get_cookie_manager(
+                webkit_web_context_get_website_data_manager(m_chrome.get())),
+            WEBKIT_COOKIE_POLICY_ACCEPT_NEVER);
     }
     return m_chrome.get();
 }
@@ -68,6 +103,7 @@ WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
     if (found == m_tabs.end()) {
         auto context = make_persistent(name);
         webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+        enable_page_icons(context.get(), m_data_dir.value_or("") / name);
         found = m_tabs.emplace(name, std::move(context)).first;
     }
     return found->second.get();
@@ -77,6 +113,7 @@ WebKitWebContext* WebContexts::private_tabs() {
     if (!m_private) {
         m_private = sandboxed(webkit_web_context_new_ephemeral());
         webkit_web_context_set_cache_model(m_private.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+        enable_page_icons(m_private.get(), {});
     }
     return m_private.get();
 }

@@ -16,7 +16,9 @@ namespace vessaro::shell {
 
 // The engine contexts of the program. Chrome web views have one of their own, which alone
 // serves the built-in assets; tab web views share one persistent context per website-data
-// identifier, and private tabs share one context that keeps nothing on disk.
+// identifier, and private tabs share one context that keeps nothing on disk. Tab contexts load
+// and keep the icons of their pages themselves (a persistent one in an icon database in its data
+// directory, the private one in memory); the chrome's context stores no cookies.
 class WebContexts {
 public:
     WebContexts(std::optional<std::filesystem::path> data_dir,

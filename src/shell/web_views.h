@@ -4,6 +4,7 @@
 // Toolkit-free; every method may be called from any thread (see shell.h).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -57,6 +58,12 @@ struct NavigationRequest {
     bool user_gesture = false;
 };
 
+// The largest PNG a tab's icon is handed over as; a bigger one is dropped.
+inline constexpr size_t kMaxIconPngBytes = 32 * 1024;
+// The side of the square a tab's icon is scaled down to fit (never up).
+inline constexpr int kMaxIconPixels = 64;
+inline constexpr std::string_view kIconDataUrlPrefix = "data:image/png;base64,";
+
 // A web view for web content. It has no bridge to the native side: it talks to the shell only
 // through the page globals its scripts define.
 struct ChildWebViewSpec {
@@ -79,6 +86,10 @@ struct ChildWebViewSpec {
     std::function<void(const std::string& url, const std::string& error)> on_load_failed;
     // A page asked to open a window (link target, window.open); the engine opens nothing.
     std::function<void(const NavigationRequest&)> on_new_window;
+    // The page's icon changed, as the web view's own engine context loaded it: a PNG of at
+    // most kMaxIconPixels square and kMaxIconPngBytes as a data URL (kIconDataUrlPrefix and
+    // base64), or empty when the page shows no icon (any more). On the main thread.
+    std::function<void(const std::string& png_data_url)> on_icon;
     DownloadHandler on_download;
 };
 

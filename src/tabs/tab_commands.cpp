@@ -9,6 +9,7 @@
 #include "protocol/events.h"
 #include "tabs/open_external.h"
 #include "tabs/page_requests.h"
+#include "tabs/tab_icon.h"
 #include "tabs/tab_id.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
@@ -77,6 +78,7 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
         owner->observers.each(
             [&](TabObserver& observer) { observer.load_failed(tab, target, error); });
     };
+    spec.on_icon = icon_forwarder(tabs, tab->id());
     // The engine opens nothing itself; the chrome that created the tab opens a new tab, when
     // the page may have one.
     spec.on_new_window = [owner, chrome, tab](const shell::NavigationRequest& request) {

@@ -5,6 +5,7 @@
 // The tests are one walk through one window, in order: each starts from the tabs the one
 // before it left.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -57,7 +58,7 @@ std::string strip() {
     return tabs && tabs->is_string() ? tabs->get<std::string>() : "<unreadable>";
 }
 
-// What a tab shows as its icon: "spinner", "warning", "globe", "logo" or the favicon's URL.
+// What a tab shows as its icon: "spinner", "warning", "globe", "logo" or the icon image's URL.
 std::string tab_icon(int index) {
     auto icon =
         eval("main", "(() => { const t = document.querySelectorAll('.tab-strip [role=tab]')[" +
@@ -163,13 +164,27 @@ int closed_port() {
     return ntohs(address.sin_port);
 }
 
-const char kIconSvg[] =
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'><circle cx='8' cy='8' r='7' "
-    "fill='%s'/></svg>";
+// A PNG of one colour, 16 pixels square.
+std::string icon_png(double red, double green, double blue) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    return png;
+}
 
-std::string icon_svg(const std::string& colour) {
-    std::string svg = kIconSvg;
-    return svg.replace(svg.find("%s"), 2, colour);
+bool is_icon_data(const std::string& src) {
+    return src.starts_with("data:image/png;base64,");
 }
 
 class ChromeWindow : public ::testing::Test {
@@ -180,16 +195,16 @@ protected:
         // A title that changes after the load and a declared icon.
         server.set_html(
             "/alpha",
-            "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.svg'>"
+            "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.png'>"
             "<script>setTimeout(() => { document.title = 'Alpha, later'; }, 1500);</script>"
             "<h1>Alpha</h1>");
-        server.set("/alpha.svg", {200, "image/svg+xml", icon_svg("#e11d48"), {}});
+        server.set("/alpha.png", {200, "image/png", icon_png(0.88, 0.11, 0.28), {}});
         // No declared icon, and none at /favicon.ico either.
         server.set_html("/bravo", "<!doctype html><title>Bravo</title><h1>Bravo</h1>");
         server.set_html("/charlie",
-                        "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.svg'>"
+                        "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.png'>"
                         "<h1>Charlie</h1>");
-        server.set("/charlie.svg", {200, "image/svg+xml", icon_svg("#0d9488"), {}});
+        server.set("/charlie.png", {200, "image/png", icon_png(0.05, 0.58, 0.53), {}});
         server.set_html("/me",
                         "<!doctype html><title>Your account</title><script>"
                         "window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada', mood: 'space', "
@@ -222,10 +237,12 @@ TEST_F(ChromeWindow, OpensTabsFromTheKeyboardAndShowsTheirTitlesAndIconsAsTheyAr
     open_tab_with_keys(server().url("/charlie"));
 
     EXPECT_TRUE(wait_until([] { return strip() == "Alpha, later | Bravo | *Charlie"; })) << strip();
-    EXPECT_EQ(tab_icon(0), server().url("/alpha.svg"));
+    // The icons the tabs' engines loaded arrive as PNG data; the chrome loads no icon address.
+    EXPECT_TRUE(wait_until([] { return is_icon_data(tab_icon(0)); })) << tab_icon(0);
     // The default icon is missing, so the tab falls back to the globe.
     EXPECT_TRUE(wait_until([] { return tab_icon(1) == "globe"; })) << tab_icon(1);
-    EXPECT_EQ(tab_icon(2), server().url("/charlie.svg"));
+    EXPECT_TRUE(wait_until([] { return is_icon_data(tab_icon(2)); })) << tab_icon(2);
+    EXPECT_NE(tab_icon(0), tab_icon(2));
     EXPECT_TRUE(wait_until([] { return browser().windows.window_title("main") == "Charlie"; }));
     ASSERT_EQ(tab_ids().size(), 3u);
     for (const auto& id : tab_ids()) {

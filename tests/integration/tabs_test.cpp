@@ -78,6 +78,90 @@ std::set<pid_t> web_processes() {
     return mine;
 }
 
+// A PNG of one colour, `size` pixels square.
+std::string solid_png(int size, double red, double green, double blue) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+// The files of the session's home and XDG directories (the browser's data and cache among
+// them) whose bytes contain `needle`.
+std::vector<std::string> profile_files_containing(const std::string& needle) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    for (const char* variable :
+         {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+        const char* root = std::getenv(variable);
+        std::error_code error;
+        if (!root || !fs::is_directory(root, error)) {
+            continue;
+        }
+        for (fs::recursive_directory_iterator
+                 it(root, fs::directory_options::skip_permission_denied, error),
+             end;
+             !error && it != end; it.increment(error)) {
+            if (it->is_regular_file(error) &&
+                read_file(it->path()).find(needle) != std::string::npos) {
+                found.push_back(it->path().string());
+            }
+        }
+    }
+    return found;
+}
+
+// The browser windows that are open, by label.
+std::vector<std::string> windows_now() {
+    return browser().windows.window_labels();
+}
+
+// The one window among the open ones that `before` did not list.
+std::string new_window(const std::vector<std::string>& before) {
+    std::string label;
+    wait_until([&] {
+        for (const auto& candidate : windows_now()) {
+            if (std::find(before.begin(), before.end(), candidate) == before.end()) {
+                label = candidate;
+                return true;
+            }
+        }
+        return false;
+    });
+    return label;
+}
+
+// The sources of the icon images of a window's tab strip, in strip order.
+std::vector<std::string> strip_icons(const std::string& window) {
+    auto srcs = eval(
+        window, "[...document.querySelectorAll('.tab-strip img.tab-icon')].map((i) => i.src)", 5s);
+    std::vector<std::string> found;
+    if (srcs && srcs->is_array()) {
+        for (const auto& src : *srcs) {
+            found.push_back(src.is_string() ? src.get<std::string>() : "");
+        }
+    }
+    return found;
+}
+
+bool strip_shows_icon_data(const std::string& window) {
+    const auto srcs = strip_icons(window);
+    return std::any_of(srcs.begin(), srcs.end(), [](const std::string& src) {
+        return src.starts_with("data:image/png;base64,");
+    });
+}
+
 class Tabs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -260,6 +344,69 @@ TEST_F(Tabs, RunTheirPagesInASandboxThatCannotSeeTheHomeDirectory) {
     }
     close("sbx1");
     close("sbx2");
+}
+
+TEST_F(Tabs, LoadIconsInTheirOwnContextSoThatAPrivateTabsIconLeavesNothingBehind) {
+    // A tracking icon host that sets a cookie with its icon, and keeps its icons cacheable as
+    // real ones are; the private page has a server of its own, so that its host and port show
+    // only in what the private window did.
+    LoopbackServer icons(LoopbackServer::Caching::Allowed);
+    LoopbackServer private_pages;
+    icons.set("/tracker-private.png",
+              {200,
+               "image/png",
+               solid_png(48, 0.9, 0.1, 0.2),
+               {{"Set-Cookie", "tracker=seen-in-private; Path=/; Max-Age=86400"},
+                {"Cache-Control", "max-age=86400"}}});
+    icons.set(
+        "/tracker-normal.png",
+        {200, "image/png", solid_png(48, 0.1, 0.5, 0.9), {{"Cache-Control", "max-age=86400"}}});
+    const std::string private_host = private_pages.url("").substr(std::string("http://").size());
+    private_pages.set_html("/private-page",
+                           "<!doctype html><title>Private</title><link rel='icon' href='" +
+                               icons.url("/tracker-private.png", "127.0.0.2") + "'>");
+    server().set_html("/normal-page",
+                      "<!doctype html><title>Normal</title><link rel='icon' href='" +
+                          icons.url("/tracker-normal.png", "127.0.0.2") + "'>");
+
+    // A private window opens the private page in a tab of its own chrome.
+    auto before = windows_now();
+    ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
+    const std::string private_window = new_window(before);
+    ASSERT_FALSE(private_window.empty());
+    ASSERT_TRUE(wait_for_chrome(private_window));
+    browser().events.emit_to(private_window, "tab://open-new", private_pages.url("/private-page"));
+    ASSERT_TRUE(wait_until([&] { return icons.was_requested("/tracker-private.png"); }));
+
+    // A normal window then opens a page whose icon comes from the same host.
+    before = windows_now();
+    ASSERT_TRUE(invoke_from("main", "open_window", {{"url", server().url("/normal-page")}}));
+    const std::string normal_window = new_window(before);
+    ASSERT_FALSE(normal_window.empty());
+    ASSERT_TRUE(wait_until([&] { return icons.was_requested("/tracker-normal.png"); }));
+    for (const auto& request : icons.requests_for("/tracker-normal.png")) {
+        EXPECT_EQ(request.headers.count("cookie"), 0u)
+            << "the normal tab's icon request carried " << request.headers.at("cookie");
+    }
+
+    // Both chromes show the icons as data their tabs handed over, never by loading the URL.
+    for (const auto& window : {private_window, normal_window}) {
+        EXPECT_TRUE(wait_until([&] { return strip_shows_icon_data(window); }))
+            << window << ": " << to_json_text(Json(strip_icons(window)));
+    }
+
+    browser().windows.close_window(private_window);
+    ASSERT_TRUE(wait_until([&] { return !browser().windows.has_window(private_window); }));
+    // The normal tab's icon is kept on disk (in its context's icon database): once it shows up
+    // there, the private one would have too.
+    EXPECT_TRUE(wait_until([] { return !profile_files_containing("tracker-normal").empty(); }));
+    for (const std::string& trace :
+         {private_host, std::string("tracker-private"), std::string("seen-in-private")}) {
+        const auto files = profile_files_containing(trace);
+        EXPECT_TRUE(files.empty()) << trace << " in " << files.front();
+    }
+    browser().windows.close_window(normal_window);
+    ASSERT_TRUE(wait_until([&] { return !browser().windows.has_window(normal_window); }));
 }
 
 TEST_F(Tabs, HandMailLinksToTheDesktopAndStayOnTheirPage) {

@@ -14,6 +14,7 @@
 #include "protocol/records.h"
 #include "support/fake_shell.h"
 #include "tabs/navigation_commands.h"
+#include "tabs/tab_icon.h"
 #include "updater/manifest.h"
 #include "updater/version.h"
 #include "windows/browser_windows.h"
@@ -99,6 +100,8 @@ std::vector<Built> built_by_the_native_side() {
          events::kTabLifecycle.payload},
         {"error lifecycle", page::error_payload("t1", "https://a.test/", "Could not connect"),
          events::kTabLifecycle.payload},
+        {"tab icon", tabs::icon_payload("t1", "data:image/png;base64,AA=="),
+         events::kTabIcon.payload},
         {"identity", *page::rebuild_identity(full_identity), events::kIdentity.payload},
         {"adopt seed", adopt.payload, events::kTabAdopt.payload},
         {"tool closed", closed.payload, events::kToolClosed.payload},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <future>
 #include <map>
 #include <mutex>
@@ -21,15 +22,27 @@ struct LoopbackServer::Impl {
 
     mutable std::mutex mutex;
     std::map<std::string, Response> responses;
-    std::vector<std::string> requested;
+    std::vector<Request> requested;
 
     static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                        gpointer data) {
         auto* impl = static_cast<Impl*>(data);
         Response response{404, "text/plain", "not found", {}};
+        Request request{path, {}};
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
+        const char* header_name = nullptr;
+        const char* header_value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &header_name, &header_value)) {
+            std::string key(header_name);
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::string& joined = request.headers[key];
+            joined += joined.empty() ? header_value : std::string(", ") + header_value;
+        }
         {
             std::lock_guard lock(impl->mutex);
-            impl->requested.emplace_back(path);
+            impl->requested.push_back(std::move(request));
             auto found = impl->responses.find(path);
             if (found != impl->responses.end()) {
                 response = found->second;
@@ -123,13 +136,28 @@ std::string LoopbackServer::url(const std::string& path, const std::string& host
 
 std::vector<std::string> LoopbackServer::requested_paths() const {
     std::lock_guard lock(m_impl->mutex);
-    return m_impl->requested;
+    std::vector<std::string> paths;
+    for (const Request& request : m_impl->requested) {
+        paths.push_back(request.path);
+    }
+    return paths;
 }
 
 bool LoopbackServer::was_requested(const std::string& path) const {
     std::lock_guard lock(m_impl->mutex);
-    return std::find(m_impl->requested.begin(), m_impl->requested.end(), path) !=
-           m_impl->requested.end();
+    return std::any_of(m_impl->requested.begin(), m_impl->requested.end(),
+                       [&](const Request& request) { return request.path == path; });
+}
+
+std::vector<LoopbackServer::Request> LoopbackServer::requests_for(const std::string& path) const {
+    std::lock_guard lock(m_impl->mutex);
+    std::vector<Request> found;
+    for (const Request& request : m_impl->requested) {
+        if (request.path == path) {
+            found.push_back(request);
+        }
+    }
+    return found;
 }
 
 }  // namespace vessaro::test

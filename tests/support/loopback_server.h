@@ -6,6 +6,7 @@
 // cross-site cases), and serves from a thread and main context of its own, so it answers
 // whatever the thread that made it is doing.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,13 @@ public:
         std::string content_type = "text/html; charset=utf-8";
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
+    };
+
+    // A request as it arrived: its path, and its headers by lower-case name (repeated ones
+    // joined with ", ").
+    struct Request {
+        std::string path;
+        std::map<std::string, std::string> headers;
     };
 
     // Whether responses tell the engine not to keep them: test pages change between loads of
@@ -45,6 +53,8 @@ public:
     // The paths of every request so far, in arrival order.
     std::vector<std::string> requested_paths() const;
     bool was_requested(const std::string& path) const;
+    // Every request for `path` so far, in arrival order.
+    std::vector<Request> requests_for(const std::string& path) const;
 
 private:
     struct Impl;

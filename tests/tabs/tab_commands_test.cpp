@@ -12,6 +12,7 @@
 #include "support/fake_shell.h"
 #include "tabs/navigation_commands.h"
 #include "tabs/open_external.h"
+#include "tabs/tab_icon.h"
 #include "tabs/tab_owners.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
@@ -235,6 +236,43 @@ TEST_F(TabCommands, PagesOpenTabsOnlyOnAGestureOnlyForWebPagesAndOnlyAFew) {
         opened.push_back(event.payload.get<std::string>());
     }
     EXPECT_EQ(opened, expected);
+}
+
+TEST_F(TabCommands, IconsFromTheTabsEngineGoToTheOwnerChromeOnlyAsBoundedPngData) {
+    ASSERT_TRUE(create("i1", "https://example.com/", "win-2"));
+    const auto on_icon = shell.web_views.specs().at("tab-i1").on_icon;
+    ASSERT_TRUE(on_icon);
+    const std::string prefix = "data:image/png;base64,";
+    // 32 KiB of PNG is 43 692 characters of base64.
+    const std::string largest = prefix + std::string(43688, 'A') + "AAA=";
+    struct Case {
+        std::string what;
+        std::string data;
+        bool forwarded;
+    };
+    const Case cases[] = {
+        {"a PNG", prefix + "iVBORw0KGgo=", true},
+        {"no icon any more", "", true},
+        {"the largest PNG", largest, true},
+        {"a larger one", prefix + std::string(43696, 'A'), false},
+        {"an icon URL", "https://tracker.example/icon.png", false},
+        {"another image type", "data:image/svg+xml;base64,PHN2Zz4=", false},
+        {"an empty PNG", prefix, false},
+        {"text that is not base64", prefix + "iVBO\"><script>", false},
+        {"base64 cut short", prefix + "iVBORw0KGg", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_tab_icon_data(c.data), c.forwarded) << c.what;
+        const size_t before = shell.events.emitted().size();
+        on_icon(c.data);
+        const auto emitted = shell.events.emitted();
+        ASSERT_EQ(emitted.size(), before + (c.forwarded ? 1 : 0)) << c.what;
+        if (c.forwarded) {
+            EXPECT_EQ(emitted.back().target, "win-2") << c.what;
+            EXPECT_EQ(emitted.back().event, "tab://icon") << c.what;
+            EXPECT_EQ(emitted.back().payload, (Json{{"tabId", "i1"}, {"data", c.data}})) << c.what;
+        }
+    }
 }
 
 TEST_F(TabCommands, FindAsksTheEngineAndReportsItsAnswerToEveryListener) {

@@ -107,6 +107,27 @@ describe('browser window', () => {
     expect(container.textContent).toContain('No open tabs');
   });
 
+  it('draws a tab icon only from the data its tab hands over, never from the page icon address', async () => {
+    const shell = installShell({ windowCloses: true });
+    await render();
+    await act(async () => shell.emit('tab://open-new', 'https://a.example/'));
+    const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+    // The images the strip draws besides the start tab's logo.
+    const icons = () =>
+      [...container.querySelectorAll<HTMLImageElement>('[role="tab"] img.tab-icon')]
+        .map((img) => img.getAttribute('src'))
+        .filter((src) => !src?.includes('logo'));
+    const png = 'data:image/png;base64,iVBORw0KGgo=';
+    await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'ready', title: 'A', favicon: 'https://a.example/i.png' }));
+    expect(icons()).toEqual([]);
+    await act(async () => shell.emit('tab://icon', { tabId: id, data: 'https://a.example/i.png' }));
+    expect(icons()).toEqual([]);
+    await act(async () => shell.emit('tab://icon', { tabId: id, data: png }));
+    expect(icons()).toEqual([png]);
+    await act(async () => shell.emit('tab://icon', { tabId: id, data: '' }));
+    expect(icons()).toEqual([]);
+  });
+
   it('closing the only tab in the shell closes its web view, then the window', async () => {
     const shell = installShell({ windowCloses: true });
     await render();

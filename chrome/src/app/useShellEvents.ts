@@ -3,6 +3,7 @@
 import { useEffect } from 'react';
 
 import { readIdentity } from '../features/identity/identity';
+import { readTabIcon } from '../features/tabs/icon';
 import { readLifecycle } from '../features/tabs/lifecycle';
 import { readAdoptSeed } from '../features/tabs/tabTransfer';
 import { isMenuAction } from '../features/window/menuActions';
@@ -42,6 +43,12 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
         const event = readLifecycle(payload);
         if (event) {
           actions.applyLifecycle(event);
+        }
+      }),
+      listen('tab://icon', (payload) => {
+        const event = readTabIcon(payload);
+        if (event) {
+          actions.applyIcon(event);
         }
       }),
       listen('vessaro://identity', (payload) => {

@@ -13,6 +13,7 @@ import type {
   PageClickPayload,
   PwFillRequest,
   PwSaved,
+  TabIconPayload,
   ToolClosed,
   UpdateInfo,
 } from './records';
@@ -20,6 +21,7 @@ import type {
 /** Every event the shell sends to chrome web views, with its payload. */
 export interface GeneratedEvents {
   'tab://lifecycle': LifecyclePayload;
+  'tab://icon': TabIconPayload;
   'tab://open-new': string;
   'tab://find-result': FindResult;
   'vessaro://identity': BrowserIdentity;

@@ -48,6 +48,13 @@ export interface LifecyclePayload {
   error?: string;
 }
 
+/** What "tab://icon" carries: the icon a tab's page shows now. */
+export interface TabIconPayload {
+  tabId: string;
+  /** The page's icon as the tab's engine loaded it: a data:image/png;base64 URL of at most 64 by 64 pixels and 32 KiB of PNG, or empty when the page shows none. */
+  data: string;
+}
+
 /** One entry of the agenda a signed-in identity shows. */
 export interface AgendaItem {
   title: string;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { classifyInput, defaultFavicon, displayHost, normalizeInput, pageOpenedUrl, searchUrl } from './address';
+import { classifyInput, displayHost, normalizeInput, pageOpenedUrl, searchUrl } from './address';
 
 const search = (q: string) => `https://vessaro.com/find?q=${q}`;
 
@@ -77,17 +77,5 @@ describe('displayHost', () => {
     ['', 'New Tab'],
   ])('%j shows as %j', (url, host) => {
     expect(displayHost(url)).toBe(host);
-  });
-});
-
-describe('defaultFavicon', () => {
-  it.each([
-    ['https://example.com/a/b?c', 'https://example.com/favicon.ico'],
-    ['http://localhost:8080/', 'http://localhost:8080/favicon.ico'],
-    ['ftp://example.com/', undefined],
-    ['about:blank', undefined],
-    ['example.com', undefined],
-  ])('%j has the default icon %j', (url, icon) => {
-    expect(defaultFavicon(url)).toBe(icon);
   });
 });

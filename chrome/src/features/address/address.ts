@@ -91,12 +91,3 @@ export function displayHost(url: string): string {
   const host = parsed.hostname.replace(/^www\./, '');
   return host === '' ? url : host;
 }
-
-/** The icon an http(s) page most likely has before it declares one. */
-export function defaultFavicon(url: string): string | undefined {
-  const parsed = parseUrl(url);
-  if (!parsed || (parsed.protocol !== 'http:' && parsed.protocol !== 'https:')) {
-    return undefined;
-  }
-  return `${parsed.origin}/favicon.ico`;
-}

@@ -6,9 +6,9 @@ import { tabIcon } from './selectors';
 import type { ChromeTab } from './types';
 
 export function TabIcon({ tab }: { tab: ChromeTab }) {
-  // The favicon that failed to load; a new favicon url gets a new try.
+  // The icon data that failed to decode; new data gets a new try.
   const [failed, setFailed] = useState<string | null>(null);
-  const kind = tabIcon(tab, failed !== null && failed === tab.favicon);
+  const kind = tabIcon(tab, failed !== null && failed === tab.iconData);
   switch (kind) {
     case 'spinner':
       return <Icon name="spinner" size={14} className="tab-icon spin" />;
@@ -20,12 +20,12 @@ export function TabIcon({ tab }: { tab: ChromeTab }) {
       return (
         <img
           className="tab-icon"
-          src={tab.favicon}
+          src={tab.iconData}
           width={14}
           height={14}
           alt=""
           draggable={false}
-          onError={() => setFailed(tab.favicon ?? null)}
+          onError={() => setFailed(tab.iconData ?? null)}
         />
       );
     case 'globe':

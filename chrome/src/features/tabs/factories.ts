@@ -1,6 +1,6 @@
 // The two kinds of new tab.
 
-import { defaultFavicon, displayHost } from '../address/address';
+import { displayHost } from '../address/address';
 import { newTabId } from './ids';
 import type { ChromeTab, TabPatch } from './types';
 
@@ -8,14 +8,15 @@ export function startTab(id: string = newTabId()): ChromeTab {
   return { id, title: 'New Tab', url: '', kind: 'start', status: 'idle' };
 }
 
-/** A web tab that starts loading the already-normalised `url`. */
+/** A web tab that starts loading the already-normalised `url`; its icon comes from its tab. */
 export function webTab(url: string, id: string = newTabId()): ChromeTab {
-  const favicon = defaultFavicon(url);
-  const tab: ChromeTab = { id, title: displayHost(url), url, kind: 'web', status: 'loading' };
-  return favicon === undefined ? tab : { ...tab, favicon };
+  return { id, title: displayHost(url), url, kind: 'web', status: 'loading' };
 }
 
-/** What the active tab becomes when it navigates to the already-normalised `url`. */
+/**
+ * What the active tab becomes when it navigates to the already-normalised `url`. The icon it
+ * shows stays until its tab reports the new page's (or none).
+ */
 export function navigationPatch(url: string): TabPatch {
   return {
     kind: 'web',
@@ -23,6 +24,6 @@ export function navigationPatch(url: string): TabPatch {
     title: displayHost(url),
     status: 'loading',
     error: undefined,
-    favicon: defaultFavicon(url),
+    favicon: undefined,
   };
 }

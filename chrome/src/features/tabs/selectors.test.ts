@@ -39,13 +39,15 @@ describe('tab text and tooltip', () => {
 });
 
 describe('tabIcon', () => {
+  const png = 'data:image/png;base64,iVBORw0KGgo=';
   it.each([
-    ['a loading tab spins', tab({ status: 'loading', favicon: 'https://x/i.ico' }), false, 'spinner'],
-    ['a failed tab warns', tab({ status: 'error', favicon: 'https://x/i.ico' }), false, 'warning'],
+    ['a loading tab spins', tab({ status: 'loading', iconData: png }), false, 'spinner'],
+    ['a failed tab warns', tab({ status: 'error', iconData: png }), false, 'warning'],
     ['a start tab shows the logo', start, false, 'logo'],
-    ['a loaded favicon shows', tab({ favicon: 'https://x/i.ico' }), false, 'favicon'],
-    ['a favicon that failed falls back to the globe', tab({ favicon: 'https://x/i.ico' }), true, 'globe'],
-    ['a tab without favicon shows the globe', tab({}), false, 'globe'],
+    ['icon data from the tab shows', tab({ iconData: png }), false, 'favicon'],
+    ['icon data that failed to decode falls back to the globe', tab({ iconData: png }), true, 'globe'],
+    ['an icon address alone shows the globe: the chrome never loads it', tab({ favicon: 'https://x/i.ico' }), false, 'globe'],
+    ['a tab without icon shows the globe', tab({}), false, 'globe'],
   ] as const)('%s', (_case, t, failed, icon) => {
     expect(tabIcon(t, failed)).toBe(icon);
   });

@@ -45,8 +45,11 @@ export function closeLabel(tab: ChromeTab): string {
 
 export type TabIconKind = 'spinner' | 'warning' | 'logo' | 'favicon' | 'globe';
 
-/** The strip icon of a tab; `faviconFailed` tells that its current favicon did not load. */
-export function tabIcon(tab: ChromeTab, faviconFailed: boolean): TabIconKind {
+/**
+ * The strip icon of a tab; `iconFailed` tells that its current icon data did not decode. Only
+ * the icon data its tab handed over is drawn, never the page's icon address.
+ */
+export function tabIcon(tab: ChromeTab, iconFailed: boolean): TabIconKind {
   if (tab.status === 'loading') {
     return 'spinner';
   }
@@ -56,7 +59,7 @@ export function tabIcon(tab: ChromeTab, faviconFailed: boolean): TabIconKind {
   if (tab.kind === 'start') {
     return 'logo';
   }
-  return tab.favicon && !faviconFailed ? 'favicon' : 'globe';
+  return tab.iconData && !iconFailed ? 'favicon' : 'globe';
 }
 
 /** The active page's title; `fallback` ("Vessaro", or "Vessaro Private") when there is none. */

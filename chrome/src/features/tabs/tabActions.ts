@@ -5,10 +5,11 @@
 import type { RefObject } from 'react';
 
 import { seams } from '../../app/seams';
-import type { ContentBounds, LifecyclePayload } from '../../shell/records';
+import type { ContentBounds, LifecyclePayload, TabIconPayload } from '../../shell/records';
 import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
 import { normalizeInput, pageOpenedUrl } from '../address/address';
 import { navigationPatch, startTab, webTab } from './factories';
+import { iconPatch } from './icon';
 import { lifecyclePatch } from './lifecycle';
 import type { TabsAction } from './reducer';
 import { activeTab, activeWebTab, cycleTarget } from './selectors';
@@ -35,6 +36,7 @@ export interface TabActions extends TabTransfer {
   print: () => void;
   find: () => void;
   applyLifecycle: (event: LifecyclePayload) => void;
+  applyIcon: (event: TabIconPayload) => void;
 }
 
 /** What the tab operations need of the rest of the window. */
@@ -211,6 +213,12 @@ export function createTabActions({
         seams.provisionLoadedTab.call(event.tabId);
       } else if (event.phase !== 'error' && event.url) {
         remember(event.url);
+      }
+    },
+
+    applyIcon: (event) => {
+      if (currentState().tabs.some((tab) => tab.id === event.tabId)) {
+        dispatch({ type: 'update', id: event.tabId, patch: iconPatch(event) });
       }
     },
   };

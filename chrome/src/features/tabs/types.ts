@@ -13,7 +13,10 @@ export interface ChromeTab {
   kind: TabKind;
   /** "idle" only for start tabs. */
   status: TabStatus;
+  /** The address of the page's icon, as its page information reported it; never loaded here. */
   favicon?: string;
+  /** The page's icon as its tab's engine loaded it (a PNG data URL): the icon the strip draws. */
+  iconData?: string;
   /** Only while `status` is "error". */
   error?: string;
   groupId?: string;
