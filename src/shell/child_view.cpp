@@ -5,8 +5,8 @@
 
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
-#include "shell/web_contexts.h"
 #include "shell/icon_png.h"
+#include "shell/web_contexts.h"
 #include "shell/web_view_settings.h"
 
 namespace vessaro::shell {
