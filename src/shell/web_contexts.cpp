@@ -25,8 +25,6 @@ GObjectPtr<WebKitWebContext> sandboxed(WebKitWebContext* context) {
 // Where the engine runs its sandbox program and, inside it, the bus filter of web processes.
 constexpr const char* kSandboxProgram = "/usr/bin/bwrap";
 constexpr const char* kBusFilterProgram = "/usr/bin/xdg-dbus-proxy";
-// The engine's own switch that runs web processes unconfined.
-constexpr const char* kUnconfinedVariable = "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS";
 
 // The first line of a helper's error output, bounded.
 std::string first_line(std::string_view text) {
@@ -125,11 +123,6 @@ void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
 }
 
 Result<void> WebContexts::check_sandbox() {
-    if (g_getenv(kUnconfinedVariable)) {
-        std::fprintf(stderr, "vessaro: web pages run outside the sandbox: %s is set\n",
-                     kUnconfinedVariable);
-        return {};
-    }
     // The namespaces the engine asks for, around the program it starts first.
     const char* argv[] = {kSandboxProgram,
                           "--ro-bind",
