@@ -11,7 +11,8 @@ cmake -S . -B build -G Ninja >/dev/null
 ninja -C build -j1 chrome_screenshots
 VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh build/tests/integration/chrome_screenshots
 # Smaller files: no metadata, and the best compression.
-shots=(strip-light.png space-dark.png private-window.png)
+shots=(strip-light.png space-dark.png error-page.png strip-crowded.png private-window.png
+    private-start.png)
 for shot in "${shots[@]}"; do
     convert "$out/$shot" -strip -define png:compression-level=9 "$out/$shot"
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
@@ -18,6 +19,17 @@ int to_pixels(double value) {
         return 0;
     }
     return static_cast<int>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
+}
+
+// The engine's reason for an address on a port it never connects to (the ports of other
+// protocols that web pages must not reach).
+constexpr char kRestrictedPortReason[] = "Not allowed to use restricted network port";
+
+// Whether the engine, asked for a web address, put an empty document in its place. It does
+// that, without reporting a failed load, for an address on a port it refuses.
+bool replaced_by_blank(const std::string& requested, const char* committed) {
+    return committed && std::string_view(committed) == "about:blank" &&
+           (requested.starts_with("http://") || requested.starts_with("https://"));
 }
 
 NavigationRequest navigation_request(WebKitNavigationAction* action) {
@@ -258,9 +270,15 @@ void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, 
     }
     const char* uri = webkit_web_view_get_uri(web_view);
     if (event == WEBKIT_LOAD_STARTED) {
+        view->m_requested_uri = uri ? uri : "";
         view->m_spec.on_page_load(PageLoadPhase::Started, uri ? uri : "");
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         view->m_spec.on_page_load(PageLoadPhase::Committed, uri ? uri : "");
+        // The empty document is committed as it is (no page of the address is in the view);
+        // the user is told why the address did not load.
+        if (replaced_by_blank(view->m_requested_uri, uri) && view->m_spec.on_load_failed) {
+            view->m_spec.on_load_failed(view->m_requested_uri, kRestrictedPortReason);
+        }
     } else if (event == WEBKIT_LOAD_FINISHED) {
         view->m_spec.on_page_load(PageLoadPhase::Finished, uri ? uri : "");
     }

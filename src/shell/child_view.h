@@ -63,6 +63,8 @@ private:
     // The idle source that makes the view fill the layer after the layer was resized.
     guint m_fill_source = 0;
     std::function<void(bool)> m_find_done;
+    // The address the current load started for.
+    std::string m_requested_uri;
 };
 
 }  // namespace vessaro::shell

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "shell/child_view.h"
+#include "shell/chrome_view.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
 
@@ -51,9 +52,16 @@ void GtkShell::set_user_agent(const std::string& label, const std::string& user_
 }
 
 void GtkShell::set_under_page_color(const std::string& label, Rgb color) {
-    with_native_web_view(label, [color](WebKitWebView* web_view) {
-        const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1.0};
-        webkit_web_view_set_background_color(web_view, &rgba);
+    // WebKitGTK has no colour for the over-scroll area alone: its background colour is also
+    // the default background of every page, so a tab given the chrome's colour would show a
+    // page without a background of its own (and about:blank) on it, dark text on a dark
+    // colour in a dark mood. Tabs keep the engine's white; only the chrome's own view, whose
+    // page always paints its background, takes the colour.
+    MainThread::post([this, label, color] {
+        if (ChromeView* chrome = find_chrome_view(label)) {
+            const GdkRGBA rgba{color.red / 255.0, color.green / 255.0, color.blue / 255.0, 1.0};
+            webkit_web_view_set_background_color(chrome->web_view(), &rgba);
+        }
     });
 }
 

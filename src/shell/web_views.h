@@ -125,7 +125,9 @@ public:
     virtual void go_forward(const std::string& label) = 0;
     // The user agent the web view presents from now on (requests and navigator.userAgent).
     virtual void set_user_agent(const std::string& label, const std::string& user_agent) = 0;
-    // The colour shown behind the page where it paints nothing, as when scrolled past its edge.
+    // The colour shown behind the page when it is scrolled past its edge, where the platform
+    // can show one without it showing through the page. A page that paints no background of
+    // its own stays on the web's white.
     virtual void set_under_page_color(const std::string& label, Rgb color) = 0;
     // Lets a child web view's pages put an element into full screen. While one is, the web
     // view fills its window; bounds and moves asked for meanwhile take effect when it leaves.

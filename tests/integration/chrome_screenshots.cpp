@@ -133,6 +133,15 @@ std::string page(const std::string& title, const std::string& icon_path, const s
            body + "</main>" + script;
 }
 
+constexpr const char* kArticles[] = {"Release notes",
+                                     "Weather in Oslo",
+                                     "A short history of typefaces",
+                                     "Bread at home",
+                                     "Trains across the Alps",
+                                     "Reading list",
+                                     "How tides work",
+                                     "Garden diary"};
+
 class Screenshots : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -172,6 +181,12 @@ protected:
                   " fill='#fff'/><path d='M3.8 12.6c1-1.9 2.5-2.8 4.2-2.8s3.2.9 4.2 2.8'"
                   " fill='#fff'/>"),
              {}});
+        for (int n = 1; n <= 40; n += 1) {
+            server.set_html("/article/" + std::to_string(n),
+                            page(kArticles[static_cast<size_t>(n - 1) % std::size(kArticles)],
+                                 n % 3 == 0 ? "/weather.svg" : "/notes.svg",
+                                 "background:#fff;color:#111827", "<h1>Article</h1>"));
+        }
         s_silent = new SilentServer;
         ASSERT_TRUE(wait_for_chrome("main"));
         ASSERT_TRUE(activate_window("main"));
@@ -209,6 +224,37 @@ TEST_F(Screenshots, SpaceMoodInDarkModeFromASignedInServicePage) {
     capture("main", "space-dark.png");
 }
 
+TEST_F(Screenshots, ErrorPageOfARefusedAddress) {
+    // The engine refuses this port; the address row stays open beside the error page.
+    open_tab("main", "http://127.0.0.1:9/", "127.0.0.1");
+    ASSERT_TRUE(wait_until([] {
+        return chrome_shows("main",
+                            "!!document.querySelector('.error-page') && "
+                            "!document.querySelector('.tab-active .spin')");
+    }));
+    capture("main", "error-page.png");
+}
+
+TEST_F(Screenshots, CrowdedStrip) {
+    // Forty pages, as links opened in new tabs would bring them; the strip scrolls to the
+    // newest.
+    for (int n = 1; tab_count("main") < 40; n += 1) {
+        const int before = tab_count("main");
+        browser().events.emit_to("main", "tab://open-new",
+                                 Json(s_server->url("/article/" + std::to_string(n))));
+        ASSERT_TRUE(wait_until([&] { return tab_count("main") == before + 1; }));
+    }
+    // Only the tab of the server that never answers is still loading.
+    ASSERT_TRUE(wait_until(
+        [] {
+            return chrome_shows("main",
+                                "document.querySelectorAll('.tab-strip .spin').length <= 1");
+        },
+        60s));
+    ASSERT_TRUE(wait_until([] { return toolbar_hidden("main"); }));
+    capture("main", "strip-crowded.png");
+}
+
 TEST_F(Screenshots, PrivateWindow) {
     const auto before = browser().windows.window_labels();
     ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
@@ -227,6 +273,24 @@ TEST_F(Screenshots, PrivateWindow) {
     open_tab(window, s_server->url("/weather"), "Weather in Oslo");
     ASSERT_TRUE(wait_until([&] { return toolbar_hidden(window) && !spinning(window); }));
     capture(window, "private-window.png");
+}
+
+TEST_F(Screenshots, PrivateStartPage) {
+    const auto before = browser().windows.window_labels();
+    press_keys("ctrl+shift+n");
+    std::string window;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& label : browser().windows.window_labels()) {
+            if (std::find(before.begin(), before.end(), label) == before.end()) {
+                window = label;
+            }
+        }
+        return !window.empty();
+    }));
+    ASSERT_TRUE(wait_for_chrome(window));
+    ASSERT_TRUE(activate_window(window));
+    ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
+    capture(window, "private-start.png");
 }
 
 }  // namespace

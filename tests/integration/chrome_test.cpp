@@ -385,7 +385,9 @@ TEST_F(ChromeWindow, AFailedLoadShowsTheErrorPageWithTheTabsWebViewOutOfTheWay) 
               "Try again");
     const Json tooltip =
         chrome_value("document.querySelectorAll('.tab-strip [role=tab]')[1].title");
-    EXPECT_TRUE(tooltip.is_string() && tooltip.get<std::string>().starts_with(url + " — "))
+    // Title, address and reason, each on a line of its own.
+    EXPECT_TRUE(tooltip.is_string() &&
+                tooltip.get<std::string>().starts_with("127.0.0.1\n" + url + "\n"))
         << tooltip;
 
     // The address row stays revealed after the failed load. Hiding and revealing it moves the

@@ -101,6 +101,24 @@ void click_in_window(const std::string& window, shell::Point point) {
     }
 }
 
+void press_in_window(const std::string& window, shell::Point point) {
+    if (auto at = screen_point(window, point)) {
+        xdotool("mousemove " + *at + " mousedown 1");
+    }
+}
+
+void release_button() {
+    xdotool("mouseup 1");
+}
+
+void turn_wheel_in_window(const std::string& window, shell::Point point, int notches) {
+    // X reports the wheel as buttons 4 (up) and 5 (down), one click per notch.
+    if (auto at = screen_point(window, point); at && notches != 0) {
+        xdotool("mousemove " + *at + " click --repeat " + std::to_string(std::abs(notches)) +
+                " --delay 20 " + (notches > 0 ? "5" : "4"));
+    }
+}
+
 std::optional<shell::Rect> element_rect(const std::string& label, const std::string& selector) {
     auto rect = eval(label, "(() => { const e = document.querySelector(" + to_json_text(selector) +
                                 "); if (!e) return null; const r = e.getBoundingClientRect();"

@@ -23,6 +23,13 @@ void type_text(const std::string& text);
 // there with the left button.
 void point_in_window(const std::string& window, shell::Point point);
 void click_in_window(const std::string& window, shell::Point point);
+// The two halves of a click, for what happens between them: the left button goes down at a
+// point of the window, and later comes up wherever the pointer is.
+void press_in_window(const std::string& window, shell::Point point);
+void release_button();
+// Turns the mouse's ordinary (vertical) wheel at a point of the window by `notches`: down
+// (away from the user) when positive, up when negative.
+void turn_wheel_in_window(const std::string& window, shell::Point point, int notches);
 
 // The rectangle of the first element matching a CSS selector in a web view's page, in CSS
 // pixels of its viewport.

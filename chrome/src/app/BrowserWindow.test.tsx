@@ -155,7 +155,7 @@ describe('browser window', () => {
     expect(created).toMatchObject({ chrome: 'win-2', url: 'https://example.com', incognito: false });
     shell.emit('tab://lifecycle', { tabId: (created as { id: string }).id, phase: 'error' });
     await act(async () => {});
-    expect(tabs()[1]?.title).toBe('https://example.com — Failed to load');
+    expect(tabs()[1]?.title).toBe('example.com\nhttps://example.com\nFailed to load');
     expect(container.querySelector('.error-page')?.textContent).toContain('Failed to load');
   });
 
@@ -191,6 +191,25 @@ describe('browser window', () => {
     expect(shell.calls.filter(([name]) => name !== 'show_tab')).toEqual([['navigate_tab', { id, url: 'https://example.com/' }]]);
     expect(tabs()[1]?.textContent).toBe('example.com');
     expect(container.querySelector('.error-page')).toBeNull();
+  });
+
+  it('opens the address row beside the error page and keeps it open while Try again is pressed', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    shell.emit('tab://open-new', 'https://example.com/');
+    await act(async () => {});
+    const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+    await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'ready' }));
+    expect(toolbarShown()).toBe(false);
+    await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error', error: 'Connection refused' }));
+    expect(toolbarShown()).toBe(true);
+    expect(document.activeElement?.className).toBe('address-field');
+    const button = [...container.querySelectorAll<HTMLElement>('.error-page button')].find((b) => b.textContent === 'Try again')!;
+    const press = new MouseEvent('mousedown', { bubbles: true, cancelable: true });
+    await act(async () => button.dispatchEvent(press));
+    // The press does not take the focus out of the address row, which would hide it.
+    expect(press.defaultPrevented).toBe(true);
+    expect(toolbarShown()).toBe(true);
   });
 
   it('takes the mood and mode of a signed-in identity and keeps them when signed out', async () => {

@@ -44,6 +44,15 @@ export function useTabSync({ state, ui, incognito, actions, currentState, curren
     }
   }, [kind, status, actions, currentUi]);
 
+  // A failed load opens the address row, focused, beside the error page: the address can be
+  // corrected, or tried again.
+  const failedId = kind === 'web' && status === 'error' ? (active?.id ?? null) : null;
+  useEffect(() => {
+    if (failedId !== null && !currentUi().revealed) {
+      actions.revealToolbar();
+    }
+  }, [failedId, actions, currentUi]);
+
   // A private window keeps saying so while it shows no page title.
   const title = windowTitle(state, incognito ? 'Vessaro Private' : 'Vessaro');
   useEffect(() => {

@@ -10,7 +10,14 @@ export function ErrorPage({ tab }: { tab: ChromeTab }) {
       <h1>This page didn't load</h1>
       <p className="error-text">{tab.error || 'The site could not be reached.'}</p>
       <p className="error-url">{tab.url}</p>
-      <button type="button" className="cta-button" onClick={() => actions.reload(false)}>
+      <button
+        type="button"
+        className="cta-button"
+        // The press leaves the focus in the address row, which stays open: hiding it would move
+        // the page under the pointer before the button is released.
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => actions.reload(false)}
+      >
         Try again
       </button>
     </div>

@@ -1,5 +1,3 @@
-import { useEffect, useRef } from 'react';
-
 import { useWindow } from '../../app/WindowContext';
 import { inShell } from '../../shell/shell';
 import { Icon } from '../../ui/Icon';
@@ -17,17 +15,9 @@ interface TabProps {
 
 export function Tab({ tab, active, dragging, drag }: TabProps) {
   const { ui, actions } = useWindow();
-  const element = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    if (active) {
-      element.current?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    }
-  }, [active]);
 
   return (
     <div
-      ref={element}
       role="tab"
       aria-selected={active}
       className={tabClass(active, dragging)}

@@ -15,18 +15,29 @@ const start = tab({ kind: 'start', status: 'idle', url: '', title: 'New Tab' });
 
 describe('tab text and tooltip', () => {
   it.each([
-    ['a start tab reads New Tab', tab({ kind: 'start', status: 'idle', title: 'Whatever' }), 'New Tab', 'New Tab'],
-    ['a loading tab without a title reads Loading…', tab({ status: 'loading', title: '' }), 'Loading…', 'Loading…'],
-    ['a loading tab with a title shows it', tab({ status: 'loading' }), 'Example', 'Example'],
-    ['a ready tab without a title reads New Tab', tab({ title: '' }), 'New Tab', 'New Tab'],
-    [
-      'a failed tab adds its url and error to the tooltip',
-      tab({ status: 'error', error: 'Failed to load' }),
-      'Example',
-      'https://example.com/ — Failed to load',
-    ],
-  ])('%s', (_case, t, text, tooltip) => {
+    ['a start tab reads New Tab', tab({ kind: 'start', status: 'idle', title: 'Whatever' }), 'New Tab'],
+    ['a loading tab without a title reads Loading…', tab({ status: 'loading', title: '' }), 'Loading…'],
+    ['a loading tab with a title shows it', tab({ status: 'loading' }), 'Example'],
+    ['a ready tab without a title reads New Tab', tab({ title: '' }), 'New Tab'],
+  ])('%s', (_case, t, text) => {
     expect(tabText(t)).toBe(text);
+  });
+
+  const long = `https://example.com/${'a'.repeat(400)}`;
+  it.each([
+    ['a start tab', tab({ kind: 'start', status: 'idle', url: '', title: 'Whatever' }), 'New Tab'],
+    ['a page: its full title, then its address', tab({ title: 'Example Domain — a page for examples' }), 'Example Domain — a page for examples\nhttps://example.com/'],
+    ['a page titled with its address: the address once', tab({ title: 'https://example.com/' }), 'https://example.com/'],
+    ['a page without a title: its address alone', tab({ title: '' }), 'https://example.com/'],
+    ['a loading page without a title: its address alone', tab({ status: 'loading', title: '' }), 'https://example.com/'],
+    ['a title of white space counts as none', tab({ title: '  ' }), 'https://example.com/'],
+    [
+      'a failed page: title, address and the reason',
+      tab({ status: 'error', error: 'Failed to load' }),
+      'Example\nhttps://example.com/\nFailed to load',
+    ],
+    ['a very long address is cut', tab({ url: long }), `Example\n${long.slice(0, 300)}…`],
+  ])('the tooltip of %s', (_case, t, tooltip) => {
     expect(tabTooltip(t)).toBe(tooltip);
   });
 

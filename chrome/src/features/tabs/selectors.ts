@@ -35,8 +35,32 @@ export function tabText(tab: ChromeTab): string {
   return tab.title === '' ? 'New Tab' : tab.title;
 }
 
+/** The most of a tab's address its tooltip shows (a data: address can be very long). */
+export const TOOLTIP_URL_LIMIT = 300;
+
+/**
+ * A tab's tooltip: its full title, then its address on a line of its own (not repeated when
+ * the title is the address itself), then the reason its load failed.
+ */
 export function tabTooltip(tab: ChromeTab): string {
-  return tab.error ? `${tab.url} — ${tab.error}` : tabText(tab);
+  if (tab.kind === 'start') {
+    return tabText(tab);
+  }
+  const url = tab.url.length > TOOLTIP_URL_LIMIT ? `${tab.url.slice(0, TOOLTIP_URL_LIMIT)}…` : tab.url;
+  const title = tab.title.trim();
+  const lines: string[] = [];
+  if (title !== '' && title !== tab.url) {
+    lines.push(title);
+  } else if (url === '') {
+    lines.push(tabText(tab));
+  }
+  if (url !== '') {
+    lines.push(url);
+  }
+  if (tab.error) {
+    lines.push(tab.error);
+  }
+  return lines.join('\n');
 }
 
 export function closeLabel(tab: ChromeTab): string {
