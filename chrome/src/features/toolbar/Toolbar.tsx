@@ -24,8 +24,7 @@ export function Toolbar() {
       }}
     >
       <NavButton label="Back" icon="back" disabled={!web || !tab.canGoBack} onPress={actions.back} />
-      <NavButton label="Forward" icon="forward" disabled={!web || !tab.canGoForward}
-        onPress={actions.forward} />
+      <NavButton label="Forward" icon="forward" disabled={!web || !tab.canGoForward} onPress={actions.forward} />
       <NavButton label="Reload" icon="reload" disabled={!tab} onPress={() => actions.reload(false)} />
       <AddressField />
     </div>
