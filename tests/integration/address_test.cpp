@@ -92,8 +92,21 @@ bool reported(const std::string& id, const std::string& url) {
     return std::find(urls.begin(), urls.end(), url) != urls.end();
 }
 
-// Clicks the middle of an element of the tab's page, as the pointer would.
+// Whether the tab's web view lies where the chrome's content area now is: the address row
+// coming or going moves it a frame later.
+bool in_place(const std::string& id) {
+    auto placed = web_view_placement("tab-" + id);
+    return placed &&
+           chrome_value("document.querySelector('main.content').getBoundingClientRect().y") ==
+               Json(placed->y);
+}
+
+// Clicks the middle of an element of the tab's page, as the pointer would, once the web view
+// is in place.
 bool click_in_page(const std::string& id, const std::string& selector) {
+    if (!wait_until([&] { return in_place(id); })) {
+        return false;
+    }
     auto rect = element_rect("tab-" + id, selector);
     auto placed = web_view_placement("tab-" + id);
     if (!rect || !placed) {
