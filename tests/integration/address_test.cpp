@@ -237,6 +237,8 @@ TEST_F(AddressRow, TheFieldShowsWhereAFormSubmitAndARedirectLed) {
     enter_address(server().url("/sub"));
     const std::string sub = server().url("/sub/");
     ASSERT_TRUE(wait_until([&] { return reported(id, sub); }));
+    // Entered in a tab that showed a page, the new one takes the keyboard focus too.
+    EXPECT_TRUE(wait_until([&] { return page_has_focus(id); }));
     ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
     reveal_with_keys();
     EXPECT_EQ(address_text(), sub);
