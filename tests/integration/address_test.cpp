@@ -8,6 +8,9 @@
 // before it left.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -125,6 +128,15 @@ void enter_address(const std::string& text) {
     press_keys("Return");
 }
 
+// Whether the active tab has finished loading the page with this title: a finished load hides
+// the address row, so the row is revealed only after it.
+bool active_tab_ready(const std::string& title) {
+    return chrome_shows(
+        "(() => { const t = document.querySelector('.tab-strip .tab-active');"
+        " return !!t && t.querySelector('.tab-title')?.textContent === '" +
+        title + "' && !t.querySelector('svg.spin'); })()");
+}
+
 // Reveals the address row with Control+L, as the user does to read or edit the address.
 void reveal_with_keys() {
     press_keys("ctrl+l");
@@ -136,6 +148,19 @@ void hide_with_page_click(const std::string& id) {
     ASSERT_TRUE(click_in_page(id, "#blank"));
     ASSERT_TRUE(wait_until([] { return !toolbar_shown(); }));
     ASSERT_TRUE(wait_until([&] { return page_has_focus(id); }));
+}
+
+// A loopback port nothing listens on.
+int closed_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
 }
 
 std::string page(const std::string& title, const std::string& body) {
@@ -205,6 +230,7 @@ TEST_F(AddressRow, EnterThenPageDownScrollsThePageThatLoaded) {
     const std::string id = active_tab();
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/long.html"; }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Long"); }));
     // The page took the keyboard focus when it committed: no click is needed to scroll it.
     ASSERT_TRUE(wait_until([&] { return page_has_focus(id); }));
     press_keys("Next");
@@ -223,10 +249,12 @@ TEST_F(AddressRow, TheFieldShowsWhereAFormSubmitAndARedirectLed) {
     reveal_with_keys();
     enter_address(server().url("/form.html"));
     ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/form.html"; }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Form"); }));
     ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
     ASSERT_TRUE(click_in_page(id, "#send"));
     const std::string thanks = server().url("/thanks.html?name=ada");
     ASSERT_TRUE(wait_until([&] { return reported(id, thanks); }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Thanks"); }));
     reveal_with_keys();
     EXPECT_EQ(address_text(), thanks);
     // Back and Forward follow the tab's history.
@@ -237,6 +265,7 @@ TEST_F(AddressRow, TheFieldShowsWhereAFormSubmitAndARedirectLed) {
     enter_address(server().url("/sub"));
     const std::string sub = server().url("/sub/");
     ASSERT_TRUE(wait_until([&] { return reported(id, sub); }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Sub"); }));
     // Entered in a tab that showed a page, the new one takes the keyboard focus too.
     EXPECT_TRUE(wait_until([&] { return page_has_focus(id); }));
     ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
@@ -250,6 +279,7 @@ TEST_F(AddressRow, TheFieldFollowsFragmentJumpsAndPushStateButNotWhileTheUserTyp
     reveal_with_keys();
     enter_address(server().url("/story.html"));
     ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/story.html"; }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Story"); }));
     ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
 
     ASSERT_TRUE(click_in_page(id, "#jump"));
@@ -291,6 +321,24 @@ TEST_F(AddressRow, BackAndForwardAreEnabledOnlyWhereTheHistoryGoes) {
         << address_text();
     EXPECT_TRUE(wait_until([] { return button_disabled("Forward") == true; }));
     EXPECT_EQ(button_disabled("Back"), false);
+}
+
+TEST_F(AddressRow, ALoadThatNeverCommitsIsNotReportedAndTheFieldKeepsTheAddressThatFailed) {
+    const std::string id = active_tab();
+    const std::string dead = "http://127.0.0.1:" + std::to_string(closed_port()) + "/nowhere";
+    server().set_html("/dead-end.html", page("Dead end", "<a id=dead href='" + dead + "'>On</a>"));
+    reveal_with_keys();
+    enter_address(server().url("/dead-end.html"));
+    ASSERT_TRUE(wait_until([&] { return reported(id, server().url("/dead-end.html")); }));
+    ASSERT_TRUE(wait_until([] { return active_tab_ready("Dead end"); }));
+    ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
+    ASSERT_TRUE(click_in_page(id, "#dead"));
+    ASSERT_TRUE(wait_until([] { return chrome_shows("!!document.querySelector('.error-page')"); }));
+    // Neither the address on its way nor the page left behind came as where the tab is.
+    EXPECT_FALSE(reported(id, dead));
+    EXPECT_EQ(reported_urls(id).back(), server().url("/dead-end.html"));
+    reveal_with_keys();
+    EXPECT_EQ(address_text(), dead);
 }
 
 }  // namespace

@@ -7,6 +7,11 @@ describe('lifecycle events', () => {
     ['error without text reads Failed to load', { phase: 'error' }, { status: 'error', error: 'Failed to load' }],
     ['error keeps its text', { phase: 'error', error: 'DNS' }, { status: 'error', error: 'DNS' }],
     [
+      'error takes the address that failed',
+      { phase: 'error', url: 'http://127.0.0.1:9/', error: 'Refused' },
+      { status: 'error', error: 'Refused', url: 'http://127.0.0.1:9/' },
+    ],
+    [
       'ready takes a non-empty title and favicon',
       { phase: 'ready', title: 'Hi', favicon: 'https://x/f.png' },
       { status: 'ready', error: undefined, title: 'Hi', favicon: 'https://x/f.png' },
