@@ -95,13 +95,15 @@ bool reported(const std::string& id, const std::string& url) {
     return std::find(urls.begin(), urls.end(), url) != urls.end();
 }
 
-// Whether the tab's web view lies where the chrome's content area now is: the address row
-// coming or going moves it a frame later.
+// Whether the tab's web view lies where the chrome's content area now is, and its page has
+// been laid out at that size: the address row coming or going moves and resizes it a few
+// frames later.
 bool in_place(const std::string& id) {
     auto placed = web_view_placement("tab-" + id);
     return placed &&
            chrome_value("document.querySelector('main.content').getBoundingClientRect().y") ==
-               Json(placed->y);
+               Json(placed->y) &&
+           in_page(id, "innerHeight") == Json(placed->height);
 }
 
 // Clicks the middle of an element of the tab's page, as the pointer would, once the web view
@@ -166,7 +168,7 @@ int closed_port() {
 std::string page(const std::string& title, const std::string& body) {
     return "<!doctype html><title>" + title +
            "</title><style>body{margin:0;font:16px sans-serif}"
-           "#blank{position:fixed;right:0;bottom:0;width:120px;height:80px}</style>" +
+           "#blank{position:fixed;right:0;top:0;width:120px;height:80px}</style>" +
            body + "<div id=blank></div>";
 }
 
@@ -284,7 +286,8 @@ TEST_F(AddressRow, TheFieldFollowsFragmentJumpsAndPushStateButNotWhileTheUserTyp
 
     ASSERT_TRUE(click_in_page(id, "#jump"));
     const std::string end = server().url("/story.html#end");
-    ASSERT_TRUE(wait_until([&] { return reported(id, end); }));
+    ASSERT_TRUE(wait_until([&] { return reported(id, end); }))
+        << in_page(id, "location.href") << " " << Json(reported_urls(id)).dump();
     reveal_with_keys();
     EXPECT_EQ(address_text(), end);
     hide_with_page_click(id);
