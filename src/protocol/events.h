@@ -29,6 +29,7 @@ using namespace types;
 // clang-format off
 inline constexpr EventSpec kTabLifecycle{"tab://lifecycle", record(records::kLifecyclePayload)};
 inline constexpr EventSpec kTabIcon{"tab://icon", record(records::kTabIconPayload)};
+inline constexpr EventSpec kTabUrl{"tab://url", record(records::kTabUrlPayload)};
 // The URL a page asked to open in a new window.
 inline constexpr EventSpec kTabOpenNew{"tab://open-new", text};
 inline constexpr EventSpec kTabFindResult{"tab://find-result", record(records::kFindResult)};
@@ -69,7 +70,7 @@ inline constexpr std::array kEventTable = {
     &events::kMenuTabAction,     &events::kTabDownload,
     &events::kTabAutofillDetect, &events::kTabPwFillRequest,
     &events::kTabPwSaved,        &events::kTabCardFillRequest,
-    &events::kVaultEnvelope,
+    &events::kVaultEnvelope,     &events::kTabUrl,
 };
 
 // Sends a declared event to the chrome web view `label`, or to every listener. Builds with

@@ -70,6 +70,14 @@ inline constexpr FieldSpec kTabIconPayloadFields[] = {
 };
 inline constexpr RecordSpec kTabIconPayload{"TabIconPayload", "What \"tab://icon\" carries: the icon a tab's page shows now.", kTabIconPayloadFields};
 
+inline constexpr FieldSpec kTabUrlPayloadFields[] = {
+    field("tabId", text),
+    field("url", text, "The address of the tab's committed document as it stands now (after redirects and same-document navigations), cut to at most 8192 characters."),
+    field("canGoBack", flag, "Whether the tab's history has an entry before the current one."),
+    field("canGoForward", flag, "Whether it has one after it."),
+};
+inline constexpr RecordSpec kTabUrlPayload{"TabUrlPayload", "What \"tab://url\" carries: where a tab's page is now and where its history can go.", kTabUrlPayloadFields};
+
 inline constexpr FieldSpec kAgendaItemFields[] = {
     field("title", text),
     field("startsAt", text),
@@ -193,7 +201,7 @@ inline constexpr std::array kRecordTable = {
     &kAgendaItem,      &kBrowserIdentity,  &kFindResult,         &kPageClickPayload,
     &kToolClosed,      &kAppInfo,          &kUpdateInfo,         &kDownloadPhase,
     &kDownloadPayload, &kDetectedFieldOut, &kFieldReportPayload, &kPwFillRequest,
-    &kPwSaved,         &kCardFillRequest,
+    &kPwSaved,         &kCardFillRequest,  &kTabUrlPayload,
 };
 
 }  // namespace vessaro::protocol::records

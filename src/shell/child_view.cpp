@@ -87,6 +87,11 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
         }),
         view);
     g_signal_connect(view->m_web_view, "notify::favicon", G_CALLBACK(on_favicon_changed), view);
+    // Redirects, fragment jumps and history.pushState/replaceState change the address; history
+    // steps within the document change only the back-forward list.
+    g_signal_connect_swapped(view->m_web_view, "notify::uri", G_CALLBACK(on_address_changed), view);
+    g_signal_connect_swapped(webkit_web_view_get_back_forward_list(view->m_web_view), "changed",
+                             G_CALLBACK(on_address_changed), view);
     WebKitFindController* finder = webkit_web_view_get_find_controller(view->m_web_view);
     g_signal_connect(finder, "found-text", G_CALLBACK(on_found_text), view);
     g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(on_failed_to_find_text), view);
@@ -100,6 +105,11 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
         webkit_web_view_load_uri(view->m_web_view, s.url.c_str());
     }
     return view;
+}
+
+void ChildView::load(const std::string& url) {
+    m_address_live = false;
+    webkit_web_view_load_uri(m_web_view, url.c_str());
 }
 
 void ChildView::set_bounds(Rect bounds) {
@@ -171,6 +181,38 @@ void ChildView::on_favicon_changed(WebKitWebView* web_view, GParamSpec*, gpointe
     }
 }
 
+void ChildView::on_address_changed(gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (view->m_address_source != 0) {
+        return;
+    }
+    view->m_address_source = g_idle_add(
+        +[](gpointer data) -> gboolean {
+            auto* changed = static_cast<ChildView*>(data);
+            changed->m_address_source = 0;
+            changed->report_address(false);
+            return G_SOURCE_REMOVE;
+        },
+        view);
+}
+
+void ChildView::report_address(bool commit) {
+    if (!m_address_live || !m_spec.on_address) {
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(m_web_view);
+    PageAddress address{uri ? uri : "", webkit_web_view_can_go_back(m_web_view) != FALSE,
+                        webkit_web_view_can_go_forward(m_web_view) != FALSE};
+    if (address.url.empty() ||
+        (!commit && m_reported_address && m_reported_address->url == address.url &&
+         m_reported_address->can_go_back == address.can_go_back &&
+         m_reported_address->can_go_forward == address.can_go_forward)) {
+        return;
+    }
+    m_reported_address = address;
+    m_spec.on_address(address);
+}
+
 gboolean ChildView::on_enter_fullscreen(WebKitWebView*, gpointer self) {
     // The engine makes the window full screen; the tab has to cover the chrome inside it.
     auto* view = static_cast<ChildView*>(self);
@@ -222,8 +264,13 @@ void ChildView::on_destroy(GtkWidget*, gpointer self) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view->m_web_view),
                                          view);
     g_signal_handlers_disconnect_by_data(view->m_layer, view);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view->m_web_view),
+                                         view);
     if (view->m_fill_source != 0) {
         g_source_remove(view->m_fill_source);
+    }
+    if (view->m_address_source != 0) {
+        g_source_remove(view->m_address_source);
     }
     view->m_shell.child_view_destroyed(view->label());
     delete view;
@@ -265,6 +312,12 @@ GtkWidget* ChildView::on_create(WebKitWebView*, WebKitNavigationAction* action, 
 
 void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer self) {
     auto* view = static_cast<ChildView*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+        view->m_address_live = false;
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        view->m_address_live = true;
+        view->report_address(true);
+    }
     if (!view->m_spec.on_page_load) {
         return;
     }
@@ -284,8 +337,8 @@ void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, 
     }
 }
 
-gboolean ChildView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                   gpointer self) {
+gboolean ChildView::on_load_failed(WebKitWebView*, WebKitLoadEvent load_event, gchar* uri,
+                                   GError* error, gpointer self) {
     auto* view = static_cast<ChildView*>(self);
     // A load that was stopped, replaced by a newer one or turned into a download is not a
     // failure the user needs to see.
@@ -293,6 +346,14 @@ gboolean ChildView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
     const bool interrupted = g_error_matches(
         error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    // A load given up before it committed leaves the document that was there, whose address
+    // counts again; after a real failure nothing the web view shows has an address to report
+    // until the next load commits.
+    view->m_address_live = (cancelled || interrupted) && view->m_reported_address &&
+                           load_event != WEBKIT_LOAD_COMMITTED;
+    if (view->m_address_live) {
+        on_address_changed(view);
+    }
     if (!cancelled && !interrupted && view->m_spec.on_load_failed) {
         view->m_spec.on_load_failed(uri ? uri : "", error ? error->message : "");
     }

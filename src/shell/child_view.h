@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/shell.h"
@@ -28,6 +29,9 @@ public:
     // and applied when it leaves.
     void set_bounds(Rect bounds);
     void move_to(Point position);
+    // Loads `url` as the user asked; what the web view shows meanwhile is no page address to
+    // report until the load commits.
+    void load(const std::string& url);
     void close();
     // Starts a find; `on_done` hears how this one, and any later one started without a
     // callback of its own, ended.
@@ -48,10 +52,14 @@ private:
     static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
     static void on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self);
     static void on_favicon_changed(WebKitWebView*, GParamSpec*, gpointer self);
+    static void on_address_changed(gpointer self);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);
     void place(Rect bounds);
     void fill_layer();
+    // Hands the page's address and history to the spec's handler, provided the current document
+    // has committed: at every commit, and otherwise when they changed since the last report.
+    void report_address(bool commit);
 
     GtkShell& m_shell;
     ChildWebViewSpec m_spec;
@@ -65,6 +73,13 @@ private:
     std::function<void(bool)> m_find_done;
     // The address the current load started for.
     std::string m_requested_uri;
+    // Whether the web view's address is that of a committed document: false from the start of
+    // a load (or a load the user asked for) until it commits, and after a failed load.
+    bool m_address_live = false;
+    std::optional<PageAddress> m_reported_address;
+    // The idle source that reports an address or history change once the engine's signals of
+    // the same step have all arrived (so a load's start is known before its address is read).
+    guint m_address_source = 0;
 };
 
 }  // namespace vessaro::shell

@@ -466,7 +466,7 @@ std::optional<std::string> GtkShell::web_view_url(const std::string& label) {
 void GtkShell::navigate(const std::string& label, const std::string& url) {
     MainThread::post([this, label, url] {
         if (ChildView* view = find_child_view(label)) {
-            webkit_web_view_load_uri(view->web_view(), url.c_str());
+            view->load(url);
         }
     });
 }

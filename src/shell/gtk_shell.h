@@ -82,6 +82,7 @@ public:
     void find_in_page(const std::string& label, FindRequest request,
                       std::function<void(bool found)> on_done) override;
     void print_page(const std::string& label) override;
+    void focus_web_view(const std::string& label) override;
     std::string_view page_script(std::string_view name) override;
 
     // Events.

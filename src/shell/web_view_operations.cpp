@@ -38,6 +38,11 @@ void GtkShell::go_forward(const std::string& label) {
     });
 }
 
+void GtkShell::focus_web_view(const std::string& label) {
+    with_native_web_view(
+        label, [](WebKitWebView* web_view) { gtk_widget_grab_focus(GTK_WIDGET(web_view)); });
+}
+
 void GtkShell::set_user_agent(const std::string& label, const std::string& user_agent) {
     MainThread::post([this, label, user_agent] {
         if (ChildView* view = find_child_view(label)) {

@@ -58,6 +58,15 @@ struct NavigationRequest {
     bool user_gesture = false;
 };
 
+// Where a web view's page is: the address of its current document (after redirects, and as
+// same-document navigations such as fragment jumps and history.pushState changed it), and
+// whether its history has an entry behind or ahead.
+struct PageAddress {
+    std::string url;
+    bool can_go_back = false;
+    bool can_go_forward = false;
+};
+
 // The largest PNG a tab's icon is handed over as; a bigger one is dropped.
 inline constexpr size_t kMaxIconPngBytes = 32 * 1024;
 // The side of the square a tab's icon is scaled down to fit (never up).
@@ -90,6 +99,10 @@ struct ChildWebViewSpec {
     // most kMaxIconPixels square and kMaxIconPngBytes as a data URL (kIconDataUrlPrefix and
     // base64), or empty when the page shows no icon (any more). On the main thread.
     std::function<void(const std::string& png_data_url)> on_icon;
+    // Where the page is: at every commit of a new document, and at every later change of its
+    // address or history while it stays (never for a load not yet committed or one that
+    // failed). On the main thread.
+    std::function<void(const PageAddress&)> on_address;
     DownloadHandler on_download;
 };
 
@@ -123,6 +136,8 @@ public:
     // One step in the web view's history; nothing happens when there is none that way.
     virtual void go_back(const std::string& label) = 0;
     virtual void go_forward(const std::string& label) = 0;
+    // Gives the web view the keyboard focus within its window.
+    virtual void focus_web_view(const std::string& label) = 0;
     // The user agent the web view presents from now on (requests and navigator.userAgent).
     virtual void set_user_agent(const std::string& label, const std::string& user_agent) = 0;
     // The colour shown behind the page when it is scrolled past its edge, where the platform

@@ -60,6 +60,11 @@ Result<Json> reload_tab(Tabs& tabs, std::string id, bool) {
     return Json(nullptr);
 }
 
+Result<Json> focus_tab(shell::WebViews& web_views, std::string id) {
+    web_views.focus_web_view(labels::tab_label(id));
+    return Json(nullptr);
+}
+
 Result<Json> open_devtools(shell::WebViews& web_views, std::string id) {
     web_views.open_inspector(labels::tab_label(id));
     return Json(nullptr);

@@ -23,6 +23,8 @@ Result<Json> go_back(Tabs& tabs, std::string id);
 Result<Json> go_forward(Tabs& tabs, std::string id);
 // There is one kind of reload: `hard` is accepted and changes nothing.
 Result<Json> reload_tab(Tabs& tabs, std::string id, bool hard);
+// Gives the tab's page the keyboard focus; nothing happens when the tab is gone.
+Result<Json> focus_tab(shell::WebViews& web_views, std::string id);
 Result<Json> open_devtools(shell::WebViews& web_views, std::string id);
 // Replies at once; "tab://find-result" {tabId, found} goes to every listener when the engine
 // has searched.

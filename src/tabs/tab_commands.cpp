@@ -14,6 +14,7 @@
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
 #include "tabs/tab_state.h"
+#include "tabs/tab_url.h"
 #include "tabs/tabs.h"
 #include "tabs/user_agent.h"
 
@@ -79,6 +80,7 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
             [&](TabObserver& observer) { observer.load_failed(tab, target, error); });
     };
     spec.on_icon = icon_forwarder(tabs, tab->id());
+    spec.on_address = address_forwarder(tabs, tab->id());
     // The engine opens nothing itself; the chrome that created the tab opens a new tab, when
     // the page may have one.
     spec.on_new_window = [owner, chrome, tab](const shell::NavigationRequest& request) {

@@ -15,6 +15,7 @@
 #include "support/fake_shell.h"
 #include "tabs/navigation_commands.h"
 #include "tabs/tab_icon.h"
+#include "tabs/tab_url.h"
 #include "updater/manifest.h"
 #include "updater/version.h"
 #include "windows/browser_windows.h"
@@ -102,6 +103,8 @@ std::vector<Built> built_by_the_native_side() {
          events::kTabLifecycle.payload},
         {"tab icon", tabs::icon_payload("t1", "data:image/png;base64,AA=="),
          events::kTabIcon.payload},
+        {"tab url", tabs::url_payload("t1", {"https://a.test/b#c", true, false}),
+         events::kTabUrl.payload},
         {"identity", *page::rebuild_identity(full_identity), events::kIdentity.payload},
         {"adopt seed", adopt.payload, events::kTabAdopt.payload},
         {"tool closed", closed.payload, events::kToolClosed.payload},

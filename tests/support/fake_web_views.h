@@ -96,6 +96,7 @@ public:
                              std::function<void(shell::ScriptResult)>) override {}
     void go_back(const std::string& label) override { record("back " + label); }
     void go_forward(const std::string& label) override { record("forward " + label); }
+    void focus_web_view(const std::string& label) override { record("focus " + label); }
     void set_user_agent(const std::string& label, const std::string& user_agent) override {
         record("user-agent " + label + " " + user_agent);
     }

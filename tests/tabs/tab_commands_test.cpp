@@ -16,6 +16,7 @@
 #include "tabs/tab_owners.h"
 #include "tabs/tab_scripts.h"
 #include "tabs/tab_settings.h"
+#include "tabs/tab_url.h"
 #include "tabs/user_agent.h"
 
 namespace vessaro::tabs {
@@ -273,6 +274,58 @@ TEST_F(TabCommands, IconsFromTheTabsEngineGoToTheOwnerChromeOnlyAsBoundedPngData
             EXPECT_EQ(emitted.back().payload, (Json{{"tabId", "i1"}, {"data", c.data}})) << c.what;
         }
     }
+}
+
+TEST_F(TabCommands, AddressChangesGoToTheOwnerChromeWithTheirHistoryCutToABoundedLength) {
+    ASSERT_TRUE(create("u1", "https://example.com/", "win-2"));
+    const auto on_address = shell.web_views.specs().at("tab-u1").on_address;
+    ASSERT_TRUE(on_address);
+    const std::string base = "https://example.com/?q=";
+    // A two-byte character whose second byte would be the first one past the bound.
+    const std::string straddling =
+        base + std::string(kMaxReportedUrlBytes - base.size() - 1, 'a') + "\xC3\xA9" + "tail";
+    struct Case {
+        std::string what;
+        shell::PageAddress address;
+        std::string reported_url;
+    };
+    const Case cases[] = {
+        {"a redirect's target",
+         {"https://example.com/sub/", false, false},
+         "https://example.com/sub/"},
+        {"a fragment jump",
+         {"https://example.com/sub/#part", true, false},
+         "https://example.com/sub/#part"},
+        {"a step back", {"https://example.com/sub/", false, true}, "https://example.com/sub/"},
+        {"the longest address",
+         {base + std::string(kMaxReportedUrlBytes - base.size(), 'a'), true, true},
+         base + std::string(kMaxReportedUrlBytes - base.size(), 'a')},
+        {"a longer one",
+         {base + std::string(100000, 'a'), true, false},
+         base + std::string(kMaxReportedUrlBytes - base.size(), 'a')},
+        {"a cut through a character",
+         {straddling, false, false},
+         straddling.substr(0, kMaxReportedUrlBytes - 1)},
+    };
+    for (const Case& c : cases) {
+        const size_t before = shell.events.emitted().size();
+        on_address(c.address);
+        const auto emitted = shell.events.emitted();
+        ASSERT_EQ(emitted.size(), before + 1) << c.what;
+        EXPECT_EQ(emitted.back().target, "win-2") << c.what;
+        EXPECT_EQ(emitted.back().event, "tab://url") << c.what;
+        EXPECT_EQ(emitted.back().payload, (Json{{"tabId", "u1"},
+                                                {"url", c.reported_url},
+                                                {"canGoBack", c.address.can_go_back},
+                                                {"canGoForward", c.address.can_go_forward}}))
+            << c.what;
+    }
+}
+
+TEST_F(TabCommands, FocusingATabGivesItsWebViewTheKeyboardFocus) {
+    ASSERT_TRUE(create("k1"));
+    ASSERT_TRUE(focus_tab(shell.web_views, "k1"));
+    EXPECT_EQ(shell.web_views.operations().back(), "focus tab-k1");
 }
 
 TEST_F(TabCommands, FindAsksTheEngineAndReportsItsAnswerToEveryListener) {

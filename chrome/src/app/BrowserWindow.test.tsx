@@ -90,14 +90,76 @@ describe('browser window', () => {
     expect(document.activeElement?.className).toBe('address-field');
   });
 
-  it('alternates revealing and hiding the address row on clicks on the active tab', async () => {
+  it('alternates revealing and hiding the address row on clicks on the active web tab', async () => {
+    const shell = installShell({ windowCloses: false });
     await render();
+    // The row the start tab revealed stays over the web tab that opens.
+    await act(async () => shell.emit('tab://open-new', 'https://a.example/'));
     const shown = [];
     for (let i = 0; i < 3; i += 1) {
-      await click(tabs()[0]);
+      await click(tabs()[1]);
       shown.push(toolbarShown());
     }
     expect(shown).toEqual([false, true, false]);
+  });
+
+  it('keeps the address row of a start tab whatever is clicked', async () => {
+    await render();
+    const shown = [];
+    for (let i = 0; i < 2; i += 1) {
+      await click(tabs()[0]);
+      await click(container.querySelector('main.content')!);
+      shown.push(toolbarShown());
+    }
+    expect(shown).toEqual([true, true]);
+  });
+
+  it('follows where the tab is, keeps typed text, and focuses the page the user entered once it commits', async () => {
+    const shell = installShell({ windowCloses: false });
+    await render();
+    const field = () => container.querySelector<HTMLInputElement>('.address-field')!;
+    const button = (label: string) => container.querySelector<HTMLButtonElement>(`.toolbar [aria-label="${label}"]`)!;
+    const type = (text: string) =>
+      act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field(), text);
+        field().dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    const enter = () =>
+      act(async () => field().dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    const report = (url: string, canGoBack: boolean, canGoForward = false) =>
+      act(async () => shell.emit('tab://url', { tabId: id, url, canGoBack, canGoForward }));
+    const focusCalls = () => shell.calls.filter(([name]) => name === 'focus_tab');
+
+    expect([button('Back').disabled, button('Forward').disabled]).toEqual([true, true]);
+    await type('a.example/sub');
+    await enter();
+    const { id } = shell.calls.find(([name]) => name === 'create_tab')![1] as { id: string };
+    expect(focusCalls()).toEqual([]);
+    // The server sent /sub on to /sub/: the field shows it, and the page takes the focus.
+    await report('https://a.example/sub/', false);
+    expect(field().value).toBe('https://a.example/sub/');
+    expect(focusCalls()).toEqual([['focus_tab', { id }]]);
+    expect([button('Back').disabled, button('Forward').disabled]).toEqual([true, true]);
+    // Later reports (a fragment jump) move the field but not the focus again.
+    await report('https://a.example/sub/#part', true);
+    expect(field().value).toBe('https://a.example/sub/#part');
+    expect([button('Back').disabled, button('Forward').disabled]).toEqual([false, true]);
+    expect(focusCalls()).toHaveLength(1);
+    // What the user types stays over a pushState; typing again keeps the focus in the chrome.
+    await type('b.exa');
+    await report('https://a.example/pushed', true, true);
+    expect(field().value).toBe('b.exa');
+    expect([button('Back').disabled, button('Forward').disabled]).toEqual([false, false]);
+    await type('b.example');
+    await enter();
+    await type('c.exa');
+    await report('https://b.example/', true);
+    expect(field().value).toBe('c.exa');
+    expect(focusCalls()).toHaveLength(1);
+    // A report for a tab the window does not have, or a malformed one, changes nothing.
+    await act(async () => shell.emit('tab://url', { tabId: 'other', url: 'https://x.example/', canGoBack: true, canGoForward: true }));
+    await act(async () => shell.emit('tab://url', { tabId: id, url: 'https://x.example/' }));
+    expect([button('Back').disabled, button('Forward').disabled]).toEqual([false, true]);
   });
 
   it('closing the only tab without the shell leaves an empty window', async () => {

@@ -6,6 +6,7 @@ import { readIdentity } from '../features/identity/identity';
 import { readTabIcon } from '../features/tabs/icon';
 import { readLifecycle } from '../features/tabs/lifecycle';
 import { readAdoptSeed } from '../features/tabs/tabTransfer';
+import { readTabUrl } from '../features/tabs/tabUrl';
 import { isMenuAction } from '../features/window/menuActions';
 import type { MenuActionId } from '../shell/messages.generated';
 import { listen } from '../shell/shell';
@@ -49,6 +50,12 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
         const event = readTabIcon(payload);
         if (event) {
           actions.applyIcon(event);
+        }
+      }),
+      listen('tab://url', (payload) => {
+        const event = readTabUrl(payload);
+        if (event) {
+          actions.applyUrl(event);
         }
       }),
       listen('vessaro://identity', (payload) => {

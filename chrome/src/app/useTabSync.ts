@@ -53,6 +53,14 @@ export function useTabSync({ state, ui, incognito, actions, currentState, curren
     }
   }, [failedId, actions, currentUi]);
 
+  // A start tab shows its address row with the focus in it, whenever it becomes the active tab.
+  const startId = kind === 'start' ? active?.id : undefined;
+  useEffect(() => {
+    if (startId !== undefined && !currentUi().revealed) {
+      actions.revealToolbar();
+    }
+  }, [startId, actions, currentUi]);
+
   // A private window keeps saying so while it shows no page title.
   const title = windowTitle(state, incognito ? 'Vessaro Private' : 'Vessaro');
   useEffect(() => {

@@ -46,6 +46,12 @@ export interface GeneratedCommands {
     };
     result: null;
   };
+  focus_tab: {
+    args: {
+      id: string;
+    };
+    result: null;
+  };
   show_tab: {
     args: {
       id: string;

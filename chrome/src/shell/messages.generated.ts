@@ -14,6 +14,7 @@ import type {
   PwFillRequest,
   PwSaved,
   TabIconPayload,
+  TabUrlPayload,
   ToolClosed,
   UpdateInfo,
 } from './records';
@@ -41,6 +42,7 @@ export interface GeneratedEvents {
   'tab://pw-saved': PwSaved;
   'tab://cardfill-request': CardFillRequest;
   'vault://envelope': string;
+  'tab://url': TabUrlPayload;
 }
 
 /** The shell's own services (window, app, updater, process), with arguments and result. */

@@ -168,3 +168,14 @@ export interface PwSaved {
 export interface CardFillRequest {
   tabId: string;
 }
+
+/** What "tab://url" carries: where a tab's page is now and where its history can go. */
+export interface TabUrlPayload {
+  tabId: string;
+  /** The address of the tab's committed document as it stands now (after redirects and same-document navigations), cut to at most 8192 characters. */
+  url: string;
+  /** Whether the tab's history has an entry before the current one. */
+  canGoBack: boolean;
+  /** Whether it has one after it. */
+  canGoForward: boolean;
+}

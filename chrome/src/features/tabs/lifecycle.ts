@@ -37,7 +37,8 @@ export function readLifecycle(payload: unknown): LifecyclePayload | null {
 export function lifecyclePatch(event: LifecyclePayload): TabPatch {
   switch (event.phase) {
     case 'error':
-      // The address that failed, which the engine may have replaced by an empty document.
+      // The address that failed, which the engine may have replaced by an empty document, and
+      // which a page's own navigation may not have reported before.
       return { status: 'error', error: event.error || 'Failed to load', ...(event.url ? { url: event.url } : {}) };
     case 'ready':
       return {

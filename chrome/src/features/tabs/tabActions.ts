@@ -5,7 +5,7 @@
 import type { RefObject } from 'react';
 
 import { seams } from '../../app/seams';
-import type { ContentBounds, LifecyclePayload, TabIconPayload } from '../../shell/records';
+import type { ContentBounds, LifecyclePayload, TabIconPayload, TabUrlPayload } from '../../shell/records';
 import { currentWindow, inShell, invokeLogged, invokeQuiet, windowLabel } from '../../shell/shell';
 import { normalizeInput, pageOpenedUrl } from '../address/address';
 import { navigationPatch, startTab, webTab } from './factories';
@@ -14,6 +14,7 @@ import { lifecyclePatch } from './lifecycle';
 import type { TabsAction } from './reducer';
 import { activeTab, activeWebTab, cycleTarget } from './selectors';
 import { createTabTransfer, type TabTransfer } from './tabTransfer';
+import { tabUrlPatch } from './tabUrl';
 import type { ChromeState } from './types';
 
 export interface TabActions extends TabTransfer {
@@ -37,6 +38,10 @@ export interface TabActions extends TabTransfer {
   find: () => void;
   applyLifecycle: (event: LifecyclePayload) => void;
   applyIcon: (event: TabIconPayload) => void;
+  /** Follows a tab's address; the page the user just asked for takes the keyboard focus once it commits. */
+  applyUrl: (event: TabUrlPayload) => void;
+  /** The user is back in the address field: the page the user asked for no longer takes the focus. */
+  keepKeyboardFocus: () => void;
 }
 
 /** What the tab operations need of the rest of the window. */
@@ -97,7 +102,14 @@ export function createTabActions({
     }
   };
 
-  const activateTab = (id: string) => dispatch({ type: 'activate', id });
+  // The tab whose page takes the keyboard focus when its navigation commits: the user asked
+  // for it from the chrome and has not gone back to typing since.
+  let focusOnCommit: string | null = null;
+
+  const activateTab = (id: string) => {
+    focusOnCommit = null;
+    dispatch({ type: 'activate', id });
+  };
 
   const closeTab = (id: string) => {
     const current = currentState();
@@ -141,6 +153,7 @@ export function createTabActions({
         return;
       }
       dispatch({ type: 'update', id: tab.id, patch: navigationPatch(url) });
+      focusOnCommit = tab.id;
       remember(url);
       if (tab.kind === 'start') {
         void createTab(tab.id, url);
@@ -152,7 +165,7 @@ export function createTabActions({
     clickTab: (id) => {
       if (currentState().activeId !== id) {
         activateTab(id);
-      } else if (toolbar.revealed()) {
+      } else if (toolbar.revealed() && activeTab(currentState())?.kind !== 'start') {
         toolbar.hide();
         invokeQuiet('hide_omnibox_overlay', { owner: windowLabel() });
       } else {
@@ -209,11 +222,33 @@ export function createTabActions({
         return;
       }
       dispatch({ type: 'update', id: event.tabId, patch: lifecyclePatch(event) });
+      if (event.phase === 'error' && focusOnCommit === event.tabId) {
+        focusOnCommit = null;
+      }
       if (event.phase === 'ready') {
         seams.provisionLoadedTab.call(event.tabId);
       } else if (event.phase !== 'error' && event.url) {
         remember(event.url);
       }
+    },
+
+    applyUrl: (event) => {
+      const current = currentState();
+      const tab = current.tabs.find((t) => t.id === event.tabId);
+      const patch = tab ? tabUrlPatch(tab, event) : null;
+      if (patch) {
+        dispatch({ type: 'update', id: event.tabId, patch });
+      }
+      if (tab && focusOnCommit === event.tabId) {
+        focusOnCommit = null;
+        if (current.activeId === event.tabId) {
+          invokeQuiet('focus_tab', { id: event.tabId });
+        }
+      }
+    },
+
+    keepKeyboardFocus: () => {
+      focusOnCommit = null;
     },
 
     applyIcon: (event) => {

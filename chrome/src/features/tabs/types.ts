@@ -17,6 +17,9 @@ export interface ChromeTab {
   favicon?: string;
   /** The page's icon as its tab's engine loaded it (a PNG data URL): the icon the strip draws. */
   iconData?: string;
+  /** Whether its web view's history has a page before / after the current one (absent: no). */
+  canGoBack?: boolean;
+  canGoForward?: boolean;
   /** Only while `status` is "error". */
   error?: string;
   groupId?: string;

@@ -1,17 +1,26 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useReducer, useRef } from 'react';
 
 import { useWindow } from '../../app/WindowContext';
 import { activeTab } from '../tabs/selectors';
+import { addressDraftReducer, initialDraft } from './addressDraft';
 
-/** The address row's text field: shows the active tab's address and loads what is typed on Enter. */
+/**
+ * The address row's text field: shows the active tab's address as it changes (unless the user
+ * is editing it) and loads what is typed on Enter. On a start tab it keeps the keyboard focus
+ * when a click lands on nothing that takes it.
+ */
 export function AddressField() {
   const { state, ui, actions } = useWindow();
   const tab = activeTab(state);
+  const tabId = tab?.id ?? null;
   const url = tab?.url ?? '';
-  const [text, setText] = useState(url);
+  const start = tab?.kind === 'start';
+  const [draft, dispatch] = useReducer(addressDraftReducer, initialDraft(tabId, url));
   const input = useRef<HTMLInputElement>(null);
+  // Set while the field takes the focus back itself, so that its text is not selected again.
+  const refocusing = useRef(false);
 
-  useEffect(() => setText(url), [url, tab?.id]);
+  useEffect(() => dispatch({ type: 'follow', tabId, url }), [tabId, url]);
 
   useEffect(() => {
     input.current?.focus();
@@ -28,13 +37,37 @@ export function AddressField() {
       spellCheck={false}
       autoComplete="off"
       disabled={!tab}
-      value={text}
-      onChange={(event) => setText(event.target.value)}
-      onFocus={(event) => event.target.select()}
+      value={draft.text}
+      onChange={(event) => {
+        dispatch({ type: 'edit', text: event.target.value });
+        actions.keepKeyboardFocus();
+      }}
+      onFocus={(event) => {
+        if (refocusing.current) {
+          refocusing.current = false;
+          return;
+        }
+        event.target.select();
+        actions.keepKeyboardFocus();
+      }}
+      onBlur={(event) => {
+        // A start tab has nothing else to type into: a click on nothing focusable in this
+        // window (not a switch to another window) leaves the focus here.
+        if (start && event.relatedTarget === null) {
+          const field = event.target;
+          setTimeout(() => {
+            if (document.hasFocus() && document.activeElement === document.body && !field.disabled) {
+              refocusing.current = true;
+              field.focus();
+            }
+          }, 0);
+        }
+      }}
       onKeyDown={(event) => {
         if (event.key === 'Enter') {
           event.preventDefault();
-          actions.navigate(text);
+          dispatch({ type: 'submit' });
+          actions.navigate(draft.text);
         }
       }}
     />

@@ -4,22 +4,27 @@ import { AddressField } from './AddressField';
 import { NavButton } from './NavButton';
 import './toolbar.css';
 
-/** The address row, shown while revealed; focus leaving it hides it. */
+/**
+ * The address row, shown while revealed and always over a start tab; focus leaving it hides it.
+ * Back and Forward are enabled only when the tab's history goes that way.
+ */
 export function Toolbar() {
   const { state, actions } = useWindow();
   const tab = activeTab(state);
   const web = tab?.kind === 'web';
+  const start = tab?.kind === 'start';
   return (
     <div
       className="toolbar"
       onBlur={(event) => {
-        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) {
+        // A start tab keeps its address row: there is nothing else to type into.
+        if (!start && !event.currentTarget.contains(event.relatedTarget as Node | null)) {
           actions.hideToolbar();
         }
       }}
     >
-      <NavButton label="Back" icon="back" disabled={!web} onPress={actions.back} />
-      <NavButton label="Forward" icon="forward" disabled={!web} onPress={actions.forward} />
+      <NavButton label="Back" icon="back" disabled={!web || !tab.canGoBack} onPress={actions.back} />
+      <NavButton label="Forward" icon="forward" disabled={!web || !tab.canGoForward} onPress={actions.forward} />
       <NavButton label="Reload" icon="reload" disabled={!tab} onPress={() => actions.reload(false)} />
       <AddressField />
     </div>
