@@ -34,6 +34,8 @@ const std::vector<CommandSpec>& command_table() {
         command("go_back", result::null, tabs::go_back, arg<Text>("id")),
         command("go_forward", result::null, tabs::go_forward, arg<Text>("id")),
         command("reload_tab", result::null, tabs::reload_tab, arg<Text>("id"), arg<Flag>("hard")),
+        command("zoom_tab", result::null, tabs::zoom_tab, arg<Text>("id"), arg<Text>("change")),
+        command("focus_tab", result::null, tabs::focus_tab, arg<Text>("id")),
         command("open_devtools", result::null, tabs::open_devtools, arg<Text>("id")),
         command("show_tab", result::null, tabs::show_tab, arg<Text>("id"), arg<TextList>("ids"), arg<Bounds>("bounds")),
         command("set_content_bounds", result::null, tabs::set_content_bounds, arg<Text>("activeId"), arg<Bounds>("bounds")),

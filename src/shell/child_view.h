@@ -48,6 +48,12 @@ private:
     static gboolean on_leave_fullscreen(WebKitWebView*, gpointer self);
     static void on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self);
     static void on_favicon_changed(WebKitWebView*, GParamSpec*, gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult* hit, gpointer self);
+    // A link the user opens elsewhere: a middle or Control click, when the spec takes them.
+    bool open_link_elsewhere(WebKitNavigationAction* action);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);
     void place(Rect bounds);
@@ -63,6 +69,8 @@ private:
     // The idle source that makes the view fill the layer after the layer was resized.
     guint m_fill_source = 0;
     std::function<void(bool)> m_find_done;
+    // The part of a smooth Control+wheel scroll not yet turned into a zoom step.
+    double m_zoom_scroll = 0;
 };
 
 }  // namespace vessaro::shell

@@ -37,6 +37,24 @@ void GtkShell::go_forward(const std::string& label) {
     });
 }
 
+void GtkShell::focus_web_view(const std::string& label) {
+    MainThread::post([this, label] {
+        if (ChildView* view = find_child_view(label)) {
+            gtk_widget_grab_focus(GTK_WIDGET(view->web_view()));
+        }
+    });
+}
+
+void GtkShell::set_zoom(const std::string& label, double level) {
+    MainThread::post([this, label, level] {
+        if (ChildView* view = find_child_view(label)) {
+            if (webkit_web_view_get_zoom_level(view->web_view()) != level) {
+                webkit_web_view_set_zoom_level(view->web_view(), level);
+            }
+        }
+    });
+}
+
 void GtkShell::set_user_agent(const std::string& label, const std::string& user_agent) {
     MainThread::post([this, label, user_agent] {
         if (ChildView* view = find_child_view(label)) {

@@ -20,16 +20,18 @@ void press_keys(const std::string& keys);
 void type_text(const std::string& text);
 
 // Moves the pointer to a point of the window's content area, in logical pixels, and clicks
-// there with the left button.
+// there with a button (1 the left one, 2 the middle one, 4 and 5 the wheel, 8 and 9 back and
+// forward), holding the keys of `held` down ("ctrl", "ctrl+shift") for the click.
 void point_in_window(const std::string& window, shell::Point point);
-void click_in_window(const std::string& window, shell::Point point);
+void click_in_window(const std::string& window, shell::Point point, int button = 1,
+                     const std::string& held = "");
 
 // The rectangle of the first element matching a CSS selector in a web view's page, in CSS
 // pixels of its viewport.
 std::optional<shell::Rect> element_rect(const std::string& label, const std::string& selector);
 
 // Clicks the middle of the first element matching `selector` in the window's chrome.
-bool click_chrome_element(const std::string& window, const std::string& selector);
+bool click_chrome_element(const std::string& window, const std::string& selector, int button = 1);
 
 // Where a tab web view sits in its window's content area and its size, as the shell placed it.
 std::optional<shell::Rect> web_view_placement(const std::string& label);

@@ -331,6 +331,79 @@ TEST_F(TabCommands, SetTabSessionHandsTheTokenOnlyToATrustedCommittedDocument) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "eval-shell tab-k1"), 2);
 }
 
+TEST_F(TabCommands, LinksTheUserOpensElsewhereGoToTheOwnerOnTheSameAllowanceAsPageTabs) {
+    ASSERT_TRUE(create("l1", "https://example.com/", "win-2"));
+    const auto spec = shell.web_views.specs().at("tab-l1");
+    using shell::LinkTarget;
+    spec.on_open_link({"https://example.com/a", true}, LinkTarget::BackgroundTab);
+    spec.on_open_link({"https://example.com/b", true}, LinkTarget::NewWindow);
+    // Refused: no gesture, not a web page.
+    spec.on_open_link({"https://example.com/c", false}, LinkTarget::BackgroundTab);
+    spec.on_open_link({"file:///etc/passwd", true}, LinkTarget::NewWindow);
+    // The page's own new tab takes the third admission; a fourth link is one too many.
+    spec.on_new_window({"https://example.com/d", true});
+    spec.on_open_link({"https://example.com/e", true}, LinkTarget::BackgroundTab);
+
+    std::vector<std::string> sent;
+    for (const auto& event : shell.events.emitted()) {
+        EXPECT_EQ(event.target, "win-2");
+        sent.push_back(event.event + " " + event.payload.get<std::string>());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"tab://open-background https://example.com/a",
+                                              "tab://open-window https://example.com/b",
+                                              "tab://open-new https://example.com/d"}));
+}
+
+TEST_F(TabCommands, ZoomStepsAreKeptPerSiteWithinTheTabAndFollowItsCommits) {
+    ASSERT_TRUE(create("z1", "https://a.example/"));
+    const auto spec = shell.web_views.specs().at("tab-z1");
+    const auto zooms = [&] {
+        std::vector<std::string> result;
+        for (const auto& op : shell.web_views.operations()) {
+            if (op.starts_with("zoom ")) {
+                result.push_back(op.substr(std::string("zoom tab-z1 ").size()));
+            }
+        }
+        return result;
+    };
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "in"));
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "in"));
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "out"));
+    // Control and the wheel step the same way.
+    spec.on_zoom_wheel(1);
+    spec.on_zoom_wheel(-1);
+    EXPECT_EQ(zooms(), (std::vector<std::string>{"110", "125", "110", "125", "110"}));
+
+    // Another site shows at its own size; back on the first, its level returns.
+    spec.on_page_load(shell::PageLoadPhase::Committed, "https://b.example/");
+    spec.on_page_load(shell::PageLoadPhase::Committed, "https://a.example/other");
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "reset"));
+    EXPECT_EQ(zooms(),
+              (std::vector<std::string>{"110", "125", "110", "125", "110", "100", "110", "100"}));
+
+    EXPECT_FALSE(zoom_tab(tabs, "z1", "sideways"));
+    EXPECT_TRUE(zoom_tab(tabs, "gone", "in"));
+    EXPECT_EQ(zooms().size(), 8u);
+}
+
+TEST_F(TabCommands, MouseHistoryButtonsAndHardReloadReachTheWebView) {
+    ASSERT_TRUE(create("h1"));
+    const auto spec = shell.web_views.specs().at("tab-h1");
+    spec.on_history_button(-1);
+    spec.on_history_button(1);
+    ASSERT_TRUE(reload_tab(tabs, "h1", false));
+    ASSERT_TRUE(reload_tab(tabs, "h1", true));
+    ASSERT_TRUE(focus_tab(shell.web_views, "h1"));
+    std::vector<std::string> ops;
+    for (const auto& op : shell.web_views.operations()) {
+        if (op.ends_with(" tab-h1") && !op.starts_with("add ")) {
+            ops.push_back(op);
+        }
+    }
+    EXPECT_EQ(ops, (std::vector<std::string>{"back tab-h1", "forward tab-h1", "reload tab-h1",
+                                             "hard-reload tab-h1", "focus tab-h1"}));
+}
+
 TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) {
     ASSERT_TRUE(create("o1"));
     auto ops = shell.web_views.operations();

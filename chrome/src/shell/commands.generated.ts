@@ -40,6 +40,19 @@ export interface GeneratedCommands {
     };
     result: null;
   };
+  zoom_tab: {
+    args: {
+      id: string;
+      change: string;
+    };
+    result: null;
+  };
+  focus_tab: {
+    args: {
+      id: string;
+    };
+    result: null;
+  };
   open_devtools: {
     args: {
       id: string;

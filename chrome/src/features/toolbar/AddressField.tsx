@@ -35,6 +35,16 @@ export function AddressField() {
         if (event.key === 'Enter') {
           event.preventDefault();
           actions.navigate(text);
+        } else if (event.key === 'Escape' && tab?.kind === 'web') {
+          // Drops the edit and hands the keyboard back to the page.
+          event.preventDefault();
+          setText(url);
+          if (ui.revealed) {
+            actions.hideToolbar();
+          }
+          actions.focusPage();
+        } else if (event.key === 'Escape') {
+          setText(url);
         }
       }}
     />
