@@ -389,17 +389,14 @@ TEST_F(TabCommands, ZoomStepsAreKeptPerSiteWithinTheTabAndFollowItsCommits) {
 TEST_F(TabCommands, MouseHistoryButtonsAndHardReloadReachTheWebView) {
     ASSERT_TRUE(create("h1"));
     const auto spec = shell.web_views.specs().at("tab-h1");
+    const size_t before = shell.web_views.operations().size();
     spec.on_history_button(-1);
     spec.on_history_button(1);
     ASSERT_TRUE(reload_tab(tabs, "h1", false));
     ASSERT_TRUE(reload_tab(tabs, "h1", true));
     ASSERT_TRUE(focus_tab(shell.web_views, "h1"));
-    std::vector<std::string> ops;
-    for (const auto& op : shell.web_views.operations()) {
-        if (op.ends_with(" tab-h1") && !op.starts_with("add ")) {
-            ops.push_back(op);
-        }
-    }
+    const auto all = shell.web_views.operations();
+    const std::vector<std::string> ops(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(ops, (std::vector<std::string>{"back tab-h1", "forward tab-h1", "reload tab-h1",
                                              "hard-reload tab-h1", "focus tab-h1"}));
 }
