@@ -31,7 +31,7 @@ WebKitContextMenuItem* open_elsewhere_item(const char* title, const char* name,
                                            const std::string& url, LinkTarget target,
                                            const ChildWebViewSpec& spec) {
     struct Choice {
-        std::function<void(const NavigationRequest&, LinkTarget)> open;
+        std::function<void(const NavigationRequest&, LinkTarget, bool)> open;
         std::string url;
         LinkTarget target;
     };
@@ -40,7 +40,7 @@ WebKitContextMenuItem* open_elsewhere_item(const char* title, const char* name,
         action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
             auto* choice = static_cast<Choice*>(data);
             // A choice in the menu is the user's own act.
-            choice->open(NavigationRequest{choice->url, true}, choice->target);
+            choice->open(NavigationRequest{choice->url, true}, choice->target, true);
         }),
         new Choice{spec.on_open_link, url, target},
         +[](gpointer data, GClosure*) { delete static_cast<Choice*>(data); }, GConnectFlags{});
@@ -286,7 +286,7 @@ bool ChildView::open_link_elsewhere(WebKitNavigationAction* action) {
     if (!middle && !control) {
         return false;
     }
-    m_spec.on_open_link(navigation_request(action), LinkTarget::BackgroundTab);
+    m_spec.on_open_link(navigation_request(action), LinkTarget::BackgroundTab, false);
     return true;
 }
 

@@ -92,11 +92,15 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                               Json(request.url));
         }
     };
-    // Links the user opens elsewhere count against the same allowance as the page's own new
-    // tabs: a page can make a click look like a Control click.
+    // A link the user opens elsewhere with a click counts against the same allowance as the
+    // page's own new tabs, since a page can make a click look like a middle or Control click
+    // during a real gesture; a choice in the page's context menu is the user's own.
     spec.on_open_link = [owner, chrome, tab](const shell::NavigationRequest& request,
-                                             shell::LinkTarget target) {
-        if (judge_new_tab(tab->launches, request, now_ms()) != PageRequestVerdict::Allow) {
+                                             shell::LinkTarget target, bool chosen_in_menu) {
+        const bool allowed = chosen_in_menu ? page_may_open(request.url)
+                                            : judge_new_tab(tab->launches, request, now_ms()) ==
+                                                  PageRequestVerdict::Allow;
+        if (!allowed) {
             return;
         }
         const auto& event = target == shell::LinkTarget::NewWindow

@@ -307,6 +307,105 @@ TEST_F(Keys, EscapeInTheAddressFieldRestoresTheAddressAndGivesThePageTheKeys) {
     EXPECT_TRUE(wait_until([&] { return !toolbar_revealed() && page_has_focus(id); }));
 }
 
+TEST_F(Keys, ThePagesMenuOpensALinkInANewTabOrInANewWindow) {
+    ASSERT_EQ(strip(), "Two | Three | *One");
+    const std::string id = tab_id(2);
+    // The menu the page shows, as the engine's own stock actions (custom ones are ours).
+    struct Shown {
+        std::mutex mutex;
+        std::vector<WebKitContextMenuAction> actions;
+        std::vector<bool> separators;
+    };
+    static Shown shown;
+    ASSERT_TRUE(with_tab_view(id, [](WebKitWebView* view) {
+        g_signal_connect(
+            view, "context-menu",
+            G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                           gpointer) -> gboolean {
+                std::lock_guard lock(shown.mutex);
+                shown.actions.clear();
+                shown.separators.clear();
+                for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+                    auto* entry = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+                    shown.actions.push_back(webkit_context_menu_item_get_stock_action(entry));
+                    shown.separators.push_back(webkit_context_menu_item_is_separator(entry));
+                }
+                return FALSE;
+            }),
+            nullptr);
+    }));
+    // The keys that reach the nth of our items: one Down per item that is not a separator.
+    const auto downs_to_custom = [&](int nth) {
+        std::lock_guard lock(shown.mutex);
+        std::string keys;
+        int customs = 0;
+        for (size_t i = 0; i < shown.actions.size(); ++i) {
+            if (!shown.separators[i]) {
+                keys += "Down ";
+            }
+            if (shown.actions[i] == WEBKIT_CONTEXT_MENU_ACTION_CUSTOM && ++customs == nth) {
+                return keys + "Return";
+            }
+        }
+        return std::string();
+    };
+    const auto right_click_link = [&] {
+        {
+            std::lock_guard lock(shown.mutex);
+            shown.actions.clear();
+        }
+        auto link = in_page(id, "#two");
+        ASSERT_TRUE(link);
+        click_in_window("main", *link, 3);
+        ASSERT_TRUE(wait_until([&] {
+            std::lock_guard lock(shown.mutex);
+            return !shown.actions.empty();
+        }));
+    };
+
+    right_click_link();
+    {
+        std::lock_guard lock(shown.mutex);
+        const auto& actions = shown.actions;
+        EXPECT_EQ(std::count(actions.begin(), actions.end(),
+                             WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW),
+                  0);
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), WEBKIT_CONTEXT_MENU_ACTION_CUSTOM), 2);
+    }
+    // "Open Link in New Tab", then "Open Link in New Window".
+    const std::string to_tab = downs_to_custom(1);
+    ASSERT_FALSE(to_tab.empty());
+    press_keys(to_tab);
+    EXPECT_TRUE(wait_until([] { return strip() == "Two | Three | *One | Two"; })) << strip();
+
+    const auto before = browser().windows.window_labels();
+    right_click_link();
+    press_keys(downs_to_custom(2));
+    std::string opened;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& label : browser().windows.window_labels()) {
+            if (labels::is_browser_window_label(label) &&
+                std::find(before.begin(), before.end(), label) == before.end()) {
+                opened = label;
+                return true;
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(wait_for_chrome(opened));
+    // The new window's one tab shows the link.
+    EXPECT_TRUE(wait_until([&] {
+        auto title = browser().windows.window_title(opened);
+        return title && *title == "Two";
+    })) << browser().windows.window_title(opened).value_or("");
+    EXPECT_EQ(strip(), "Two | Three | *One | Two");
+    browser().windows.close_window(opened);
+    ASSERT_TRUE(wait_until([&] { return !browser().windows.has_window(opened); }));
+    ASSERT_TRUE(activate_window("main"));
+    ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(4)", 2));
+    EXPECT_TRUE(wait_until([] { return strip() == "Two | Three | *One"; })) << strip();
+}
+
 TEST_F(Keys, ControlNOpensANewWindow) {
     const auto before = browser().windows.window_labels();
     press_keys("ctrl+n");

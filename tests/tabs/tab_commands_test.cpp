@@ -331,27 +331,62 @@ TEST_F(TabCommands, SetTabSessionHandsTheTokenOnlyToATrustedCommittedDocument) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "eval-shell tab-k1"), 2);
 }
 
-TEST_F(TabCommands, LinksTheUserOpensElsewhereGoToTheOwnerOnTheSameAllowanceAsPageTabs) {
+TEST_F(TabCommands, LinksClickedOpenOnThePagesAllowanceAndMenuChoicesOnlyForWebPages) {
     ASSERT_TRUE(create("l1", "https://example.com/", "win-2"));
     const auto spec = shell.web_views.specs().at("tab-l1");
     using shell::LinkTarget;
-    spec.on_open_link({"https://example.com/a", true}, LinkTarget::BackgroundTab);
-    spec.on_open_link({"https://example.com/b", true}, LinkTarget::NewWindow);
-    // Refused: no gesture, not a web page.
-    spec.on_open_link({"https://example.com/c", false}, LinkTarget::BackgroundTab);
-    spec.on_open_link({"file:///etc/passwd", true}, LinkTarget::NewWindow);
-    // The page's own new tab takes the third admission; a fourth link is one too many.
-    spec.on_new_window({"https://example.com/d", true});
-    spec.on_open_link({"https://example.com/e", true}, LinkTarget::BackgroundTab);
+    struct Case {
+        shell::NavigationRequest request;
+        LinkTarget target;
+        bool chosen_in_menu;
+        const char* sent;  // The event sent, or nothing.
+    };
+    const Case cases[] = {
+        {{"https://example.com/a", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background https://example.com/a"},
+        // A click without the user's gesture is the page's own, and refused.
+        {{"https://example.com/b", false}, LinkTarget::BackgroundTab, false, nullptr},
+        {{"file:///etc/passwd", true}, LinkTarget::BackgroundTab, false, nullptr},
+        {{"https://example.com/c", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background https://example.com/c"},
+        {{"http://example.com/d", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background http://example.com/d"},
+        // A fourth click within two seconds is one too many.
+        {{"https://example.com/e", true}, LinkTarget::BackgroundTab, false, nullptr},
+        // Menu choices are the user's own; only web pages and about:blank open.
+        {{"https://example.com/f", true},
+         LinkTarget::BackgroundTab,
+         true,
+         "tab://open-background https://example.com/f"},
+        {{"https://example.com/g", true},
+         LinkTarget::NewWindow,
+         true,
+         "tab://open-window https://example.com/g"},
+        {{"javascript:alert(1)", true}, LinkTarget::NewWindow, true, nullptr},
+        {{"file:///etc/passwd", true}, LinkTarget::BackgroundTab, true, nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        spec.on_open_link(c.request, c.target, c.chosen_in_menu);
+        if (c.sent) {
+            expected.emplace_back(c.sent);
+        }
+    }
+    // The page's own new tabs share the clicks' allowance.
+    spec.on_new_window({"https://example.com/h", true});
 
     std::vector<std::string> sent;
     for (const auto& event : shell.events.emitted()) {
         EXPECT_EQ(event.target, "win-2");
         sent.push_back(event.event + " " + event.payload.get<std::string>());
     }
-    EXPECT_EQ(sent, (std::vector<std::string>{"tab://open-background https://example.com/a",
-                                              "tab://open-window https://example.com/b",
-                                              "tab://open-new https://example.com/d"}));
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(TabCommands, ZoomStepsAreKeptPerSiteWithinTheTabAndFollowItsCommits) {
