@@ -187,11 +187,24 @@ void ChildView::on_favicon_changed(WebKitWebView* web_view, GParamSpec*, gpointe
 }
 
 gboolean ChildView::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (event->type != GDK_BUTTON_PRESS) {
+        return FALSE;
+    }
+    // A middle or Control press the page goes on to handle: a link it lands on opens in a
+    // background tab as the user's own choice (see open_link_elsewhere).
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if ((event->button == GDK_BUTTON_MIDDLE && modifiers == 0) ||
+        (event->button == GDK_BUTTON_PRIMARY && modifiers == GDK_CONTROL_MASK)) {
+        if (view->m_link_presses.size() == kMaxLinkPresses) {
+            view->m_link_presses.pop_front();
+        }
+        view->m_link_presses.push_back(LinkPress{event->button, g_get_monotonic_time()});
+        return FALSE;
+    }
     // The mouse's back and forward buttons (8 and 9 on X11 and Wayland) step through the tab's
     // history; the page does not see them.
-    auto* view = static_cast<ChildView*>(self);
-    if (event->type != GDK_BUTTON_PRESS || (event->button != 8 && event->button != 9) ||
-        !view->m_spec.on_history_button) {
+    if ((event->button != 8 && event->button != 9) || !view->m_spec.on_history_button) {
         return FALSE;
     }
     view->m_spec.on_history_button(event->button == 8 ? -1 : 1);
@@ -286,7 +299,20 @@ bool ChildView::open_link_elsewhere(WebKitNavigationAction* action) {
     if (!middle && !control) {
         return false;
     }
-    m_spec.on_open_link(navigation_request(action), LinkTarget::BackgroundTab, false);
+    // A press the shell saw is the user's; each opens one link, the oldest first. A page can
+    // make its own clicks look like these, and those count against its allowance.
+    constexpr gint64 kPressLifetimeUs = 2'000'000;
+    const gint64 now = g_get_monotonic_time();
+    std::erase_if(m_link_presses,
+                  [&](const LinkPress& press) { return now - press.time_us >= kPressLifetimeUs; });
+    const auto press =
+        std::find_if(m_link_presses.begin(), m_link_presses.end(),
+                     [&](const LinkPress& candidate) { return candidate.button == button; });
+    const bool pressed = press != m_link_presses.end();
+    if (pressed) {
+        m_link_presses.erase(press);
+    }
+    m_spec.on_open_link(navigation_request(action), LinkTarget::BackgroundTab, pressed);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -69,6 +70,14 @@ private:
     // The idle source that makes the view fill the layer after the layer was resized.
     guint m_fill_source = 0;
     std::function<void(bool)> m_find_done;
+    // The user's recent middle and Control presses on the page, each until a link it landed on
+    // opens (or it is too old).
+    struct LinkPress {
+        guint button;
+        gint64 time_us;
+    };
+    static constexpr size_t kMaxLinkPresses = 8;
+    std::deque<LinkPress> m_link_presses;
     // The part of a smooth Control+wheel scroll not yet turned into a zoom step.
     double m_zoom_scroll = 0;
 };

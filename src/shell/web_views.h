@@ -95,10 +95,11 @@ struct ChildWebViewSpec {
     // base64), or empty when the page shows no icon (any more). On the main thread.
     std::function<void(const std::string& png_data_url)> on_icon;
     DownloadHandler on_download;
-    // The user asked to open a link elsewhere; the engine opens nothing. `chosen_in_menu` tells
-    // a choice in the page's context menu (which the page cannot make) from a click (which the
-    // page can forge; `user_gesture` is then the engine's judgement).
-    std::function<void(const NavigationRequest&, LinkTarget, bool chosen_in_menu)> on_open_link;
+    // The user asked to open a link elsewhere; the engine opens nothing. `by_user` is true for
+    // what the page cannot make: a choice in its context menu, or a click whose press the shell
+    // saw (one link per press). Otherwise the page may have made the click itself, and
+    // `user_gesture` is the engine's judgement.
+    std::function<void(const NavigationRequest&, LinkTarget, bool by_user)> on_open_link;
     // The mouse's back (-1) or forward (1) button was pressed over the page.
     std::function<void(int step)> on_history_button;
     // Control and the wheel over the page: 1 to zoom in, -1 to zoom out, one call per notch.

@@ -92,14 +92,14 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                               Json(request.url));
         }
     };
-    // A link the user opens elsewhere with a click counts against the same allowance as the
-    // page's own new tabs, since a page can make a click look like a middle or Control click
-    // during a real gesture; a choice in the page's context menu is the user's own.
+    // A link opened elsewhere by the user's own press or menu choice needs only to be a web
+    // page; a click the page may have made counts against the same allowance as its own new
+    // tabs.
     spec.on_open_link = [owner, chrome, tab](const shell::NavigationRequest& request,
-                                             shell::LinkTarget target, bool chosen_in_menu) {
-        const bool allowed = chosen_in_menu ? page_may_open(request.url)
-                                            : judge_new_tab(tab->launches, request, now_ms()) ==
-                                                  PageRequestVerdict::Allow;
+                                             shell::LinkTarget target, bool by_user) {
+        const bool allowed =
+            by_user ? page_may_open(request.url)
+                    : judge_new_tab(tab->launches, request, now_ms()) == PageRequestVerdict::Allow;
         if (!allowed) {
             return;
         }

@@ -283,10 +283,20 @@ TEST_F(Keys, MiddleAndControlClicksOnLinksOpenBackgroundTabsAndTheMiddleButtonCl
     ASSERT_TRUE(placed);
     EXPECT_GE(placed->x, 0);
 
-    ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(4)", 2));
-    EXPECT_TRUE(wait_until([] { return strip() == "Two | Three | *One | Three"; })) << strip();
-    ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(4)", 2));
-    EXPECT_TRUE(wait_until([] { return strip() == "Two | Three | *One"; })) << strip();
+    // Every press of the user's opens its link, however quickly they follow each other.
+    click_in_window("main", *two, 2);
+    click_in_window("main", *three, 2);
+    EXPECT_TRUE(wait_until([] {
+        return strip() == "Two | Three | *One | Two | Three | Two | Three";
+    })) << strip();
+
+    // The middle button on a tab in the strip closes it.
+    for (const char* left :
+         {"Two | Three | *One | Three | Two | Three", "Two | Three | *One | Two | Three",
+          "Two | Three | *One | Three", "Two | Three | *One"}) {
+        ASSERT_TRUE(click_chrome_element("main", ".tabs-area > .tab:nth-child(4)", 2));
+        EXPECT_TRUE(wait_until([&] { return strip() == left; })) << strip();
+    }
 }
 
 TEST_F(Keys, EscapeInTheAddressFieldRestoresTheAddressAndGivesThePageTheKeys) {

@@ -331,14 +331,14 @@ TEST_F(TabCommands, SetTabSessionHandsTheTokenOnlyToATrustedCommittedDocument) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "eval-shell tab-k1"), 2);
 }
 
-TEST_F(TabCommands, LinksClickedOpenOnThePagesAllowanceAndMenuChoicesOnlyForWebPages) {
+TEST_F(TabCommands, LinksThePageMayHaveClickedOpenOnItsAllowanceAndTheUsersOnlyForWebPages) {
     ASSERT_TRUE(create("l1", "https://example.com/", "win-2"));
     const auto spec = shell.web_views.specs().at("tab-l1");
     using shell::LinkTarget;
     struct Case {
         shell::NavigationRequest request;
         LinkTarget target;
-        bool chosen_in_menu;
+        bool by_user;
         const char* sent;  // The event sent, or nothing.
     };
     const Case cases[] = {
@@ -359,7 +359,8 @@ TEST_F(TabCommands, LinksClickedOpenOnThePagesAllowanceAndMenuChoicesOnlyForWebP
          "tab://open-background http://example.com/d"},
         // A fourth click within two seconds is one too many.
         {{"https://example.com/e", true}, LinkTarget::BackgroundTab, false, nullptr},
-        // Menu choices are the user's own; only web pages and about:blank open.
+        // Presses the shell saw and menu choices are the user's own; only web pages and
+        // about:blank open.
         {{"https://example.com/f", true},
          LinkTarget::BackgroundTab,
          true,
@@ -373,7 +374,7 @@ TEST_F(TabCommands, LinksClickedOpenOnThePagesAllowanceAndMenuChoicesOnlyForWebP
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        spec.on_open_link(c.request, c.target, c.chosen_in_menu);
+        spec.on_open_link(c.request, c.target, c.by_user);
         if (c.sent) {
             expected.emplace_back(c.sent);
         }
