@@ -101,7 +101,16 @@ bool zoom_is(const std::string& id, double level) {
 
 // A point of the tab's page in window coordinates: `selector`'s middle, or the page's bottom
 // middle, where the test pages have nothing.
+// The toolbar is hidden first: a finished load hides it, and the page moves up when it goes.
 std::optional<shell::Point> in_page(const std::string& id, const std::string& selector = "") {
+    // The content area starts under the 40 px strip and its 1 px border.
+    constexpr double kContentTop = 41;
+    if (!wait_until([&] {
+            auto placed = web_view_placement("tab-" + id);
+            return !toolbar_revealed() && placed && placed->y == kContentTop;
+        })) {
+        return std::nullopt;
+    }
     auto placed = web_view_placement("tab-" + id);
     if (!placed) {
         return std::nullopt;
