@@ -32,6 +32,10 @@ inline constexpr EventSpec kTabIcon{"tab://icon", record(records::kTabIconPayloa
 inline constexpr EventSpec kTabUrl{"tab://url", record(records::kTabUrlPayload)};
 // The URL a page asked to open in a new window.
 inline constexpr EventSpec kTabOpenNew{"tab://open-new", text};
+// The URL of a link the user asked to open in a new tab behind the current one (a middle or
+// Control click, the page's context menu), or in a new window (the context menu).
+inline constexpr EventSpec kTabOpenBackground{"tab://open-background", text};
+inline constexpr EventSpec kTabOpenWindow{"tab://open-window", text};
 inline constexpr EventSpec kTabFindResult{"tab://find-result", record(records::kFindResult)};
 inline constexpr EventSpec kIdentity{"vessaro://identity", record(records::kBrowserIdentity)};
 inline constexpr EventSpec kTabPageClick{"tab://page-click", record(records::kPageClickPayload)};
@@ -71,6 +75,7 @@ inline constexpr std::array kEventTable = {
     &events::kTabAutofillDetect, &events::kTabPwFillRequest,
     &events::kTabPwSaved,        &events::kTabCardFillRequest,
     &events::kVaultEnvelope,     &events::kTabUrl,
+    &events::kTabOpenBackground, &events::kTabOpenWindow,
 };
 
 // Sends a declared event to the chrome web view `label`, or to every listener. Builds with

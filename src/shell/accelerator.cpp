@@ -39,6 +39,12 @@ std::string gtk_accelerator(std::string_view accelerator) {
         key = "plus";
     } else if (key == "-") {
         key = "minus";
+    } else if (key == "=") {
+        key = "equal";
+    } else if (key == "PageUp") {
+        key = "Page_Up";
+    } else if (key == "PageDown") {
+        key = "Page_Down";
     } else if (key.size() == 1) {
         key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
     }

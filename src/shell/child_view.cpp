@@ -38,6 +38,30 @@ NavigationRequest navigation_request(WebKitNavigationAction* action) {
                              webkit_navigation_action_is_user_gesture(action) != FALSE};
 }
 
+// A context-menu item that opens the link (or image) under the pointer elsewhere.
+WebKitContextMenuItem* open_elsewhere_item(const char* title, const char* name,
+                                           const std::string& url, LinkTarget target,
+                                           const ChildWebViewSpec& spec) {
+    struct Choice {
+        std::function<void(const NavigationRequest&, LinkTarget, bool)> open;
+        std::string url;
+        LinkTarget target;
+    };
+    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+            auto* choice = static_cast<Choice*>(data);
+            // A choice in the menu is the user's own act.
+            choice->open(NavigationRequest{choice->url, true}, choice->target, true);
+        }),
+        new Choice{spec.on_open_link, url, target},
+        +[](gpointer data, GClosure*) { delete static_cast<Choice*>(data); }, GConnectFlags{});
+    WebKitContextMenuItem* item =
+        webkit_context_menu_item_new_from_gaction(G_ACTION(action), title, nullptr);
+    g_object_unref(action);
+    return item;
+}
+
 }  // namespace
 
 ChildView::ChildView(GtkShell& shell, ChildWebViewSpec spec)
@@ -86,6 +110,9 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
             report_web_process_end(static_cast<ChildView*>(self)->label(), reason);
         }),
         view);
+    g_signal_connect(view->m_web_view, "button-press-event", G_CALLBACK(on_button_press), view);
+    g_signal_connect(view->m_web_view, "scroll-event", G_CALLBACK(on_scroll), view);
+    g_signal_connect(view->m_web_view, "context-menu", G_CALLBACK(on_context_menu), view);
     g_signal_connect(view->m_web_view, "notify::favicon", G_CALLBACK(on_favicon_changed), view);
     // Redirects, fragment jumps and history.pushState/replaceState change the address; history
     // steps within the document change only the back-forward list.
@@ -213,6 +240,136 @@ void ChildView::report_address(bool commit) {
     m_spec.on_address(address);
 }
 
+gboolean ChildView::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (event->type != GDK_BUTTON_PRESS) {
+        return FALSE;
+    }
+    // A middle or Control press the page goes on to handle: a link it lands on opens in a
+    // background tab as the user's own choice (see open_link_elsewhere).
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if ((event->button == GDK_BUTTON_MIDDLE && modifiers == 0) ||
+        (event->button == GDK_BUTTON_PRIMARY && modifiers == GDK_CONTROL_MASK)) {
+        if (view->m_link_presses.size() == kMaxLinkPresses) {
+            view->m_link_presses.pop_front();
+        }
+        view->m_link_presses.push_back(LinkPress{event->button, g_get_monotonic_time()});
+        return FALSE;
+    }
+    // The mouse's back and forward buttons (8 and 9 on X11 and Wayland) step through the tab's
+    // history; the page does not see them.
+    if ((event->button != 8 && event->button != 9) || !view->m_spec.on_history_button) {
+        return FALSE;
+    }
+    view->m_spec.on_history_button(event->button == 8 ? -1 : 1);
+    return TRUE;
+}
+
+gboolean ChildView::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    // Control and the wheel zoom the page instead of scrolling it.
+    auto* view = static_cast<ChildView*>(self);
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (modifiers != GDK_CONTROL_MASK || !view->m_spec.on_zoom_wheel) {
+        return FALSE;
+    }
+    int direction = 0;
+    if (event->direction == GDK_SCROLL_UP) {
+        direction = 1;
+    } else if (event->direction == GDK_SCROLL_DOWN) {
+        direction = -1;
+    } else if (event->direction == GDK_SCROLL_SMOOTH && std::isfinite(event->delta_y)) {
+        // A wheel notch is a delta of 1; a touchpad's small deltas add up to one.
+        view->m_zoom_scroll = std::clamp(view->m_zoom_scroll + event->delta_y, -1.0, 1.0);
+        if (std::abs(view->m_zoom_scroll) >= 1.0) {
+            direction = view->m_zoom_scroll < 0 ? 1 : -1;
+            view->m_zoom_scroll = 0;
+        }
+    }
+    if (direction != 0) {
+        view->m_spec.on_zoom_wheel(direction);
+    }
+    return TRUE;
+}
+
+gboolean ChildView::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult* hit, gpointer self) {
+    // The engine's "in new window" items would go through the page's new-window request and
+    // end up as a tab; they are replaced by items that do what they say.
+    auto* view = static_cast<ChildView*>(self);
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* entry = items; entry; entry = entry->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+        const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+        const bool link = action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW;
+        const bool image = action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW;
+        const bool other = action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW ||
+                           action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW ||
+                           action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW;
+        if (!link && !image && !other) {
+            continue;
+        }
+        const gint position = g_list_index(webkit_context_menu_get_items(menu), item);
+        const char* uri = link    ? webkit_hit_test_result_get_link_uri(hit)
+                          : image ? webkit_hit_test_result_get_image_uri(hit)
+                                  : nullptr;
+        webkit_context_menu_remove(menu, item);
+        if (!uri || !view->m_spec.on_open_link) {
+            continue;
+        }
+        const std::string url(uri);
+        if (link) {
+            webkit_context_menu_insert(
+                menu,
+                open_elsewhere_item("Open Link in New Window", "open-link-window", url,
+                                    LinkTarget::NewWindow, view->m_spec),
+                position);
+            webkit_context_menu_insert(
+                menu,
+                open_elsewhere_item("Open Link in New Tab", "open-link-tab", url,
+                                    LinkTarget::BackgroundTab, view->m_spec),
+                position);
+        } else {
+            webkit_context_menu_insert(
+                menu,
+                open_elsewhere_item("Open Image in New Tab", "open-image-tab", url,
+                                    LinkTarget::BackgroundTab, view->m_spec),
+                position);
+        }
+    }
+    g_list_free(items);
+    return FALSE;
+}
+
+bool ChildView::open_link_elsewhere(WebKitNavigationAction* action) {
+    if (!m_spec.on_open_link || webkit_navigation_action_get_navigation_type(action) !=
+                                    WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        return false;
+    }
+    const guint button = webkit_navigation_action_get_mouse_button(action);
+    const guint modifiers =
+        webkit_navigation_action_get_modifiers(action) & gtk_accelerator_get_default_mod_mask();
+    const bool middle = button == GDK_BUTTON_MIDDLE && modifiers == 0;
+    const bool control = button == GDK_BUTTON_PRIMARY && modifiers == GDK_CONTROL_MASK;
+    if (!middle && !control) {
+        return false;
+    }
+    // A press the shell saw is the user's; each opens one link, the oldest first. A page can
+    // make its own clicks look like these, and those count against its allowance.
+    constexpr gint64 kPressLifetimeUs = 2'000'000;
+    const gint64 now = g_get_monotonic_time();
+    std::erase_if(m_link_presses,
+                  [&](const LinkPress& press) { return now - press.time_us >= kPressLifetimeUs; });
+    const auto press =
+        std::find_if(m_link_presses.begin(), m_link_presses.end(),
+                     [&](const LinkPress& candidate) { return candidate.button == button; });
+    const bool pressed = press != m_link_presses.end();
+    if (pressed) {
+        m_link_presses.erase(press);
+    }
+    m_spec.on_open_link(navigation_request(action), LinkTarget::BackgroundTab, pressed);
+    return true;
+}
+
 gboolean ChildView::on_enter_fullscreen(WebKitWebView*, gpointer self) {
     // The engine makes the window full screen; the tab has to cover the chrome inside it.
     auto* view = static_cast<ChildView*>(self);
@@ -286,6 +443,11 @@ gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(navigation);
     const NavigationRequest request = navigation_request(action);
+    // A middle or Control click on a link opens it in a new tab behind this one.
+    if (view->open_link_elsewhere(action)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // The engine opens no window of its own; the tab decides what to do with the URL.
         webkit_policy_decision_ignore(decision);

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ private:
     static void on_layer_allocated(GtkWidget*, GdkRectangle*, gpointer self);
     static void on_favicon_changed(WebKitWebView*, GParamSpec*, gpointer self);
     static void on_address_changed(gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult* hit, gpointer self);
+    // A link the user opens elsewhere: a middle or Control click, when the spec takes them.
+    bool open_link_elsewhere(WebKitNavigationAction* action);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);
     void place(Rect bounds);
@@ -80,6 +87,16 @@ private:
     // The idle source that reports an address or history change once the engine's signals of
     // the same step have all arrived (so a load's start is known before its address is read).
     guint m_address_source = 0;
+    // The user's recent middle and Control presses on the page, each until a link it landed on
+    // opens (or it is too old).
+    struct LinkPress {
+        guint button;
+        gint64 time_us;
+    };
+    static constexpr size_t kMaxLinkPresses = 8;
+    std::deque<LinkPress> m_link_presses;
+    // The part of a smooth Control+wheel scroll not yet turned into a zoom step.
+    double m_zoom_scroll = 0;
 };
 
 }  // namespace vessaro::shell

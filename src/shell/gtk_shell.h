@@ -76,13 +76,14 @@ public:
     void move_web_view(const std::string& label, Point position) override;
     void go_back(const std::string& label) override;
     void go_forward(const std::string& label) override;
+    void set_zoom(const std::string& label, double level) override;
+    void focus_web_view(const std::string& label) override;
     void set_user_agent(const std::string& label, const std::string& user_agent) override;
     void set_under_page_color(const std::string& label, Rgb color) override;
     void allow_element_fullscreen(const std::string& label) override;
     void find_in_page(const std::string& label, FindRequest request,
                       std::function<void(bool found)> on_done) override;
     void print_page(const std::string& label) override;
-    void focus_web_view(const std::string& label) override;
     std::string_view page_script(std::string_view name) override;
 
     // Events.

@@ -200,6 +200,11 @@ void GtkShell::install_menu_bar() {
             }
             g_menu_append(section, title.c_str(), action.c_str());
             std::vector<std::string> accelerators = gtk_accelerators(item.accelerator);
+            for (const std::string& more : item.more_accelerators) {
+                for (std::string& accelerator : gtk_accelerators(more)) {
+                    accelerators.push_back(std::move(accelerator));
+                }
+            }
             if (item.kind == MenuItem::Kind::Quit) {
                 accelerators = {"<Primary>q"};
             }

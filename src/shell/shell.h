@@ -107,8 +107,11 @@ struct MenuItem {
     Kind kind = Kind::Own;
     std::string id;
     std::string title;
-    // Accelerator in "CmdOrCtrl+Shift+N" notation; CmdOrCtrl is Control here.
+    // Accelerator in "CmdOrCtrl+Shift+N" notation; CmdOrCtrl is Control here. The menu shows
+    // this one.
     std::string accelerator;
+    // Further accelerators for the same item, in the same notation; they work without showing.
+    std::vector<std::string> more_accelerators = {};
 };
 
 struct Submenu {

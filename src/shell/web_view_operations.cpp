@@ -43,6 +43,16 @@ void GtkShell::focus_web_view(const std::string& label) {
         label, [](WebKitWebView* web_view) { gtk_widget_grab_focus(GTK_WIDGET(web_view)); });
 }
 
+void GtkShell::set_zoom(const std::string& label, double level) {
+    MainThread::post([this, label, level] {
+        if (ChildView* view = find_child_view(label)) {
+            if (webkit_web_view_get_zoom_level(view->web_view()) != level) {
+                webkit_web_view_set_zoom_level(view->web_view(), level);
+            }
+        }
+    });
+}
+
 void GtkShell::set_user_agent(const std::string& label, const std::string& user_agent) {
     MainThread::post([this, label, user_agent] {
         if (ChildView* view = find_child_view(label)) {

@@ -67,6 +67,10 @@ struct PageAddress {
     bool can_go_forward = false;
 };
 
+// Where the user asked for a page's link to open: a new tab behind the current one (a middle
+// or Control click on the link, the page's context menu) or a new window (the context menu).
+enum class LinkTarget { BackgroundTab, NewWindow };
+
 // The largest PNG a tab's icon is handed over as; a bigger one is dropped.
 inline constexpr size_t kMaxIconPngBytes = 32 * 1024;
 // The side of the square a tab's icon is scaled down to fit (never up).
@@ -104,6 +108,15 @@ struct ChildWebViewSpec {
     // failed). On the main thread.
     std::function<void(const PageAddress&)> on_address;
     DownloadHandler on_download;
+    // The user asked to open a link elsewhere; the engine opens nothing. `by_user` is true for
+    // what the page cannot make: a choice in its context menu, or a click whose press the shell
+    // saw (one link per press). Otherwise the page may have made the click itself, and
+    // `user_gesture` is the engine's judgement.
+    std::function<void(const NavigationRequest&, LinkTarget, bool by_user)> on_open_link;
+    // The mouse's back (-1) or forward (1) button was pressed over the page.
+    std::function<void(int step)> on_history_button;
+    // Control and the wheel over the page: 1 to zoom in, -1 to zoom out, one call per notch.
+    std::function<void(int direction)> on_zoom_wheel;
 };
 
 // What a script evaluated in a web view answered: its result as JSON text (nothing for
@@ -136,8 +149,10 @@ public:
     // One step in the web view's history; nothing happens when there is none that way.
     virtual void go_back(const std::string& label) = 0;
     virtual void go_forward(const std::string& label) = 0;
-    // Gives the web view the keyboard focus within its window.
+    // Gives the child web view the keyboard focus of its window.
     virtual void focus_web_view(const std::string& label) = 0;
+    // The page's zoom (1 is its own size); the web view keeps it across navigations.
+    virtual void set_zoom(const std::string& label, double level) = 0;
     // The user agent the web view presents from now on (requests and navigator.userAgent).
     virtual void set_user_agent(const std::string& label, const std::string& user_agent) = 0;
     // The colour shown behind the page when it is scrolled past its edge, where the platform

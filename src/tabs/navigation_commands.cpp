@@ -6,6 +6,7 @@
 #include "tabs/open_external.h"
 #include "tabs/page_requests.h"
 #include "tabs/tab_id.h"
+#include "tabs/tab_zoom.h"
 #include "tabs/tabs.h"
 
 namespace vessaro::tabs {
@@ -51,12 +52,33 @@ Result<Json> go_forward(Tabs& tabs, std::string id) {
     return Json(nullptr);
 }
 
-Result<Json> reload_tab(Tabs& tabs, std::string id, bool) {
+Result<Json> reload_tab(Tabs& tabs, std::string id, bool hard) {
     const std::string label = labels::tab_label(id);
     if (tabs.shell.web_views.has_web_view(label)) {
         mark_navigation_pending(tabs, id);
-        tabs.shell.web_views.reload(label, false);
+        tabs.shell.web_views.reload(label, hard);
     }
+    return Json(nullptr);
+}
+
+Result<Json> zoom_tab(Tabs& tabs, std::string id, std::string change) {
+    const auto parsed = parse_zoom_change(change);
+    if (!parsed) {
+        return Error{"unknown zoom change: " + change.substr(0, 32)};
+    }
+    auto tab = tabs.states.find(id);
+    const std::string label = labels::tab_label(id);
+    if (!tab) {
+        return Json(nullptr);
+    }
+    auto url = tabs.shell.web_views.web_view_url(label);
+    if (!url) {
+        return Json(nullptr);
+    }
+    const std::string site = zoom_site(*url);
+    const double level = next_zoom_level(tab->zoom.level(site), *parsed);
+    tab->zoom.set(site, level);
+    tabs.shell.web_views.set_zoom(label, level);
     return Json(nullptr);
 }
 

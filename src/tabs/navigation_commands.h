@@ -21,9 +21,13 @@ Result<Json> navigate_tab(Tabs& tabs, std::string id, std::string url);
 // These succeed, doing nothing when the tab is gone or there is nothing to do.
 Result<Json> go_back(Tabs& tabs, std::string id);
 Result<Json> go_forward(Tabs& tabs, std::string id);
-// There is one kind of reload: `hard` is accepted and changes nothing.
+// A hard reload loads the page and its resources again from the network, past the cache.
 Result<Json> reload_tab(Tabs& tabs, std::string id, bool hard);
-// Gives the tab's page the keyboard focus; nothing happens when the tab is gone.
+// Zooms the tab's page "in" or "out" one step, or "reset"s it to its own size; the level is
+// kept for the page's site within the tab (tab_zoom.h). Fails on any other change; does
+// nothing when the tab is gone.
+Result<Json> zoom_tab(Tabs& tabs, std::string id, std::string change);
+// Gives the tab's page the keyboard focus; nothing when the tab is gone.
 Result<Json> focus_tab(shell::WebViews& web_views, std::string id);
 Result<Json> open_devtools(shell::WebViews& web_views, std::string id);
 // Replies at once; "tab://find-result" {tabId, found} goes to every listener when the engine

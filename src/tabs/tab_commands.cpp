@@ -7,6 +7,7 @@
 #include "base/labels.h"
 #include "base/url.h"
 #include "protocol/events.h"
+#include "tabs/navigation_commands.h"
 #include "tabs/open_external.h"
 #include "tabs/page_requests.h"
 #include "tabs/tab_icon.h"
@@ -15,6 +16,7 @@
 #include "tabs/tab_settings.h"
 #include "tabs/tab_state.h"
 #include "tabs/tab_url.h"
+#include "tabs/tab_zoom.h"
 #include "tabs/tabs.h"
 #include "tabs/user_agent.h"
 
@@ -55,6 +57,9 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                 break;
             case shell::PageLoadPhase::Committed:
                 tab->load_committed(target);
+                // The web view keeps its zoom across navigations; each site has its own.
+                owner->shell.web_views.set_zoom(labels::tab_label(tab->id()),
+                                                tab->zoom.level(zoom_site(target)));
                 break;
             case shell::PageLoadPhase::Finished:
                 tab->load_finished();
@@ -88,6 +93,28 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
             protocol::emit_to(owner->shell.events, chrome, protocol::events::kTabOpenNew,
                               Json(request.url));
         }
+    };
+    // A link opened elsewhere by the user's own press or menu choice needs only to be a web
+    // page; a click the page may have made counts against the same allowance as its own new
+    // tabs.
+    spec.on_open_link = [owner, chrome, tab](const shell::NavigationRequest& request,
+                                             shell::LinkTarget target, bool by_user) {
+        const bool allowed =
+            by_user ? page_may_open(request.url)
+                    : judge_new_tab(tab->launches, request, now_ms()) == PageRequestVerdict::Allow;
+        if (!allowed) {
+            return;
+        }
+        const auto& event = target == shell::LinkTarget::NewWindow
+                                ? protocol::events::kTabOpenWindow
+                                : protocol::events::kTabOpenBackground;
+        protocol::emit_to(owner->shell.events, chrome, event, Json(request.url));
+    };
+    spec.on_history_button = [owner, tab](int step) {
+        (void)(step < 0 ? go_back(*owner, tab->id()) : go_forward(*owner, tab->id()));
+    };
+    spec.on_zoom_wheel = [owner, tab](int direction) {
+        (void)zoom_tab(*owner, tab->id(), direction > 0 ? "in" : "out");
     };
     return spec;
 }

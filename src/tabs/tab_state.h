@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tabs/page_requests.h"
+#include "tabs/tab_zoom.h"
 
 namespace vessaro::tabs {
 
@@ -52,6 +53,8 @@ public:
 
     // What the tab's pages may still start on their own (new tabs, hand-offs).
     PageLaunches launches;
+    // The zoom of each site the tab has shown.
+    TabZoom zoom;
 
     // The key of the last "ready" event: stores `key` and answers true when it differs from
     // the one stored, false when it is the same. Nothing is held while the caller emits.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "protocol/menu_actions.h"
 #include "support/fake_shell.h"
@@ -21,18 +23,42 @@ TEST(MenuBar, HasSixSubmenusInOrderWithTheirShortcuts) {
     EXPECT_EQ(titles,
               (std::vector<std::string>{"Vessaro", "File", "Edit", "History", "View", "Window"}));
 
-    std::map<std::string, std::string> accelerators;
+    // Every accelerator of each item, the one the menu shows first.
+    std::map<std::string, std::vector<std::string>> accelerators;
+    std::multiset<std::string> every;
     for (const auto& menu : menus) {
         for (const auto& item : menu.items) {
             if (item.kind == shell::MenuItem::Kind::Own) {
-                accelerators[item.id] = item.accelerator;
+                auto& keys = accelerators[item.id];
+                keys.push_back(item.accelerator);
+                keys.insert(keys.end(), item.more_accelerators.begin(),
+                            item.more_accelerators.end());
+                every.insert(keys.begin(), keys.end());
             }
         }
     }
-    EXPECT_EQ(accelerators.size(), 13u);
-    EXPECT_EQ(accelerators["new_incognito_window"], "CmdOrCtrl+Shift+N");
-    EXPECT_EQ(accelerators["inspect"], "CmdOrCtrl+Alt+I");
-    EXPECT_EQ(accelerators["prev_tab"], "CmdOrCtrl+Shift+[");
+    EXPECT_EQ(accelerators.size(), 26u);
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(accelerators["new_incognito_window"], Keys{"CmdOrCtrl+Shift+N"});
+    EXPECT_EQ(accelerators["new_window"], Keys{"CmdOrCtrl+N"});
+    EXPECT_EQ(accelerators["inspect"], Keys{"CmdOrCtrl+Alt+I"});
+    EXPECT_EQ(accelerators["back"], (Keys{"Alt+Left", "CmdOrCtrl+["}));
+    EXPECT_EQ(accelerators["forward"], (Keys{"Alt+Right", "CmdOrCtrl+]"}));
+    EXPECT_EQ(accelerators["reload"], (Keys{"F5", "CmdOrCtrl+R"}));
+    EXPECT_EQ(accelerators["hard_reload"], (Keys{"CmdOrCtrl+F5", "CmdOrCtrl+Shift+R"}));
+    EXPECT_EQ(accelerators["prev_tab"],
+              (Keys{"CmdOrCtrl+PageUp", "CmdOrCtrl+Shift+Tab", "CmdOrCtrl+Shift+["}));
+    EXPECT_EQ(accelerators["next_tab"],
+              (Keys{"CmdOrCtrl+PageDown", "CmdOrCtrl+Tab", "CmdOrCtrl+Shift+]"}));
+    EXPECT_EQ(accelerators["zoom_in"], (Keys{"CmdOrCtrl++", "CmdOrCtrl+=", "CmdOrCtrl+KP_Add"}));
+    EXPECT_EQ(accelerators["zoom_reset"], (Keys{"CmdOrCtrl+0", "CmdOrCtrl+KP_0"}));
+    EXPECT_EQ(accelerators["select_tab_1"], Keys{"CmdOrCtrl+1"});
+    EXPECT_EQ(accelerators["select_tab_8"], Keys{"CmdOrCtrl+8"});
+    EXPECT_EQ(accelerators["select_last_tab"], Keys{"CmdOrCtrl+9"});
+    // No key is claimed by two items.
+    for (const auto& key : every) {
+        EXPECT_EQ(every.count(key), 1u) << key;
+    }
 }
 
 TEST(MenuBar, OwnItemsAreTheDeclaredActionIdsEachOnce) {

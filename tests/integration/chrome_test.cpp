@@ -255,8 +255,9 @@ TEST_F(ChromeWindow, SwitchesTabsWithControlTabAndWithClicksOnTheStrip) {
     const size_t menu_before = menu_actions().size();
     press_keys("ctrl+Tab");
     ASSERT_TRUE(wait_until([] { return strip() == "*Alpha, later | Bravo | Charlie"; })) << strip();
-    // Control+Tab is the chrome's own shortcut; the application menu has no part in it.
-    EXPECT_EQ(menu_actions().size(), menu_before);
+    // Control+Tab is an application accelerator, so that it works from a page as well.
+    EXPECT_EQ(menu_actions().size(), menu_before + 1);
+    EXPECT_EQ(menu_actions().back(), "next_tab");
     const std::string alpha = tab_id(0);
     const std::string bravo = tab_id(1);
     const std::string charlie = tab_id(2);

@@ -266,13 +266,22 @@ TEST_F(EverydayChrome, TheErrorPageKeepsTheAddressRowAndTriesAgainOnTheFirstReal
     EXPECT_TRUE(wait_until([] { return toolbar_revealed() && address_field_focused(); }));
 
     ASSERT_TRUE(eval("main",
-                     "window.__presses = 0; addEventListener('mousedown', () => { "
-                     "window.__presses += 1; }, true); true"));
+                     "window.__presses = 0; window.__moves = 0;"
+                     "addEventListener('mousedown', () => { window.__presses += 1; }, true);"
+                     "addEventListener('mousemove', () => { window.__moves += 1; }, true); true"));
     const std::string button = ".error-page .cta-button";
     const auto before = rect_of(button);
     ASSERT_TRUE(before);
     const size_t loads = commands_named("navigate_tab").size();
-    press_in_window("main", {before->x + before->width / 2, before->y + before->height / 2});
+    // The pointer goes over the button first, until the chrome's page hears it there, so that
+    // the press below is known to reach it.
+    const shell::Point middle{before->x + before->width / 2, before->y + before->height / 2};
+    ASSERT_TRUE(wait_until([&] {
+        point_in_window("main", {middle.x + 1, middle.y});
+        point_in_window("main", middle);
+        return chrome_value("main", "window.__moves") != 0;
+    }));
+    press_in_window("main", middle);
     ASSERT_TRUE(wait_until([] { return chrome_value("main", "window.__presses") == 1; }));
     // Whatever the press changed is laid out by the frame after next.
     ASSERT_TRUE(call_async(

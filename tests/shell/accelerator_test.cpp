@@ -23,6 +23,13 @@ TEST(Accelerator, WritesTheMenuNotationInTheToolkitsNotation) {
         {"+", "plus"},
         {"F5", "F5"},
         {"Shift+Tab", "<Shift>Tab"},
+        {"CmdOrCtrl+=", "<Primary>equal"},
+        {"CmdOrCtrl+PageUp", "<Primary>Page_Up"},
+        {"Ctrl+PageDown", "<Primary>Page_Down"},
+        {"Alt+Left", "<Alt>Left"},
+        {"CmdOrCtrl+F5", "<Primary>F5"},
+        {"CmdOrCtrl+KP_Add", "<Primary>KP_Add"},
+        {"CmdOrCtrl+9", "<Primary>9"},
         // Without a key there is no accelerator.
         {"", ""},
         {"CmdOrCtrl+Shift", ""},

@@ -93,11 +93,14 @@ void point_in_window(const std::string& window, shell::Point point) {
     }
 }
 
-void click_in_window(const std::string& window, shell::Point point) {
+void click_in_window(const std::string& window, shell::Point point, int button,
+                     const std::string& held) {
     // The X server takes the move before the click, so no wait is needed between them (and
     // "--sync" would wait forever when the pointer is already there).
     if (auto at = screen_point(window, point)) {
-        xdotool("mousemove " + *at + " click 1");
+        const std::string click = "click " + std::to_string(button);
+        xdotool("mousemove " + *at + " " +
+                (held.empty() ? click : "keydown " + held + " " + click + " keyup " + held));
     }
 }
 
@@ -130,12 +133,12 @@ std::optional<shell::Rect> element_rect(const std::string& label, const std::str
                        (*rect)[3].get<double>()};
 }
 
-bool click_chrome_element(const std::string& window, const std::string& selector) {
+bool click_chrome_element(const std::string& window, const std::string& selector, int button) {
     auto rect = element_rect(window, selector);
     if (!rect) {
         return false;
     }
-    click_in_window(window, {rect->x + rect->width / 2, rect->y + rect->height / 2});
+    click_in_window(window, {rect->x + rect->width / 2, rect->y + rect->height / 2}, button);
     return true;
 }
 

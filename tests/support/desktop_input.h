@@ -20,9 +20,11 @@ void press_keys(const std::string& keys);
 void type_text(const std::string& text);
 
 // Moves the pointer to a point of the window's content area, in logical pixels, and clicks
-// there with the left button.
+// there with a button (1 the left one, 2 the middle one, 4 and 5 the wheel, 8 and 9 back and
+// forward), holding the keys of `held` down ("ctrl", "ctrl+shift") for the click.
 void point_in_window(const std::string& window, shell::Point point);
-void click_in_window(const std::string& window, shell::Point point);
+void click_in_window(const std::string& window, shell::Point point, int button = 1,
+                     const std::string& held = "");
 // The two halves of a click, for what happens between them: the left button goes down at a
 // point of the window, and later comes up wherever the pointer is.
 void press_in_window(const std::string& window, shell::Point point);
@@ -36,7 +38,7 @@ void turn_wheel_in_window(const std::string& window, shell::Point point, int not
 std::optional<shell::Rect> element_rect(const std::string& label, const std::string& selector);
 
 // Clicks the middle of the first element matching `selector` in the window's chrome.
-bool click_chrome_element(const std::string& window, const std::string& selector);
+bool click_chrome_element(const std::string& window, const std::string& selector, int button = 1);
 
 // Where a tab web view sits in its window's content area and its size, as the shell placed it.
 std::optional<shell::Rect> web_view_placement(const std::string& label);

@@ -3,6 +3,7 @@
 // Web views without a display: created ones are kept by label with their spec, and what is
 // done to them is recorded, in order, as "operation label argument" lines.
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -65,7 +66,9 @@ public:
     void navigate(const std::string& label, const std::string& url) override {
         record("navigate " + label + " " + url);
     }
-    void reload(const std::string& label, bool) override { record("reload " + label); }
+    void reload(const std::string& label, bool bypass_cache) override {
+        record((bypass_cache ? "hard-reload " : "reload ") + label);
+    }
     void close_web_view(const std::string& label) override {
         std::lock_guard lock(m_mutex);
         m_operations.push_back("close " + label);
@@ -97,6 +100,9 @@ public:
     void go_back(const std::string& label) override { record("back " + label); }
     void go_forward(const std::string& label) override { record("forward " + label); }
     void focus_web_view(const std::string& label) override { record("focus " + label); }
+    void set_zoom(const std::string& label, double level) override {
+        record("zoom " + label + " " + std::to_string(std::lround(level * 100)));
+    }
     void set_user_agent(const std::string& label, const std::string& user_agent) override {
         record("user-agent " + label + " " + user_agent);
     }

@@ -384,6 +384,112 @@ TEST_F(TabCommands, SetTabSessionHandsTheTokenOnlyToATrustedCommittedDocument) {
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "eval-shell tab-k1"), 2);
 }
 
+TEST_F(TabCommands, LinksThePageMayHaveClickedOpenOnItsAllowanceAndTheUsersOnlyForWebPages) {
+    ASSERT_TRUE(create("l1", "https://example.com/", "win-2"));
+    const auto spec = shell.web_views.specs().at("tab-l1");
+    using shell::LinkTarget;
+    struct Case {
+        shell::NavigationRequest request;
+        LinkTarget target;
+        bool by_user;
+        const char* sent;  // The event sent, or nothing.
+    };
+    const Case cases[] = {
+        {{"https://example.com/a", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background https://example.com/a"},
+        // A click without the user's gesture is the page's own, and refused.
+        {{"https://example.com/b", false}, LinkTarget::BackgroundTab, false, nullptr},
+        {{"file:///etc/passwd", true}, LinkTarget::BackgroundTab, false, nullptr},
+        {{"https://example.com/c", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background https://example.com/c"},
+        {{"http://example.com/d", true},
+         LinkTarget::BackgroundTab,
+         false,
+         "tab://open-background http://example.com/d"},
+        // A fourth click within two seconds is one too many.
+        {{"https://example.com/e", true}, LinkTarget::BackgroundTab, false, nullptr},
+        // Presses the shell saw and menu choices are the user's own; only web pages and
+        // about:blank open.
+        {{"https://example.com/f", true},
+         LinkTarget::BackgroundTab,
+         true,
+         "tab://open-background https://example.com/f"},
+        {{"https://example.com/g", true},
+         LinkTarget::NewWindow,
+         true,
+         "tab://open-window https://example.com/g"},
+        {{"javascript:alert(1)", true}, LinkTarget::NewWindow, true, nullptr},
+        {{"file:///etc/passwd", true}, LinkTarget::BackgroundTab, true, nullptr},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        spec.on_open_link(c.request, c.target, c.by_user);
+        if (c.sent) {
+            expected.emplace_back(c.sent);
+        }
+    }
+    // The page's own new tabs share the clicks' allowance.
+    spec.on_new_window({"https://example.com/h", true});
+
+    std::vector<std::string> sent;
+    for (const auto& event : shell.events.emitted()) {
+        EXPECT_EQ(event.target, "win-2");
+        sent.push_back(event.event + " " + event.payload.get<std::string>());
+    }
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(TabCommands, ZoomStepsAreKeptPerSiteWithinTheTabAndFollowItsCommits) {
+    ASSERT_TRUE(create("z1", "https://a.example/"));
+    const auto spec = shell.web_views.specs().at("tab-z1");
+    const auto zooms = [&] {
+        std::vector<std::string> result;
+        for (const auto& op : shell.web_views.operations()) {
+            if (op.starts_with("zoom ")) {
+                result.push_back(op.substr(std::string("zoom tab-z1 ").size()));
+            }
+        }
+        return result;
+    };
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "in"));
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "in"));
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "out"));
+    // Control and the wheel step the same way.
+    spec.on_zoom_wheel(1);
+    spec.on_zoom_wheel(-1);
+    EXPECT_EQ(zooms(), (std::vector<std::string>{"110", "125", "110", "125", "110"}));
+
+    // Another site shows at its own size; back on the first, its level returns.
+    spec.on_page_load(shell::PageLoadPhase::Committed, "https://b.example/");
+    spec.on_page_load(shell::PageLoadPhase::Committed, "https://a.example/other");
+    ASSERT_TRUE(zoom_tab(tabs, "z1", "reset"));
+    EXPECT_EQ(zooms(),
+              (std::vector<std::string>{"110", "125", "110", "125", "110", "100", "110", "100"}));
+
+    EXPECT_FALSE(zoom_tab(tabs, "z1", "sideways"));
+    EXPECT_TRUE(zoom_tab(tabs, "gone", "in"));
+    EXPECT_EQ(zooms().size(), 8u);
+}
+
+TEST_F(TabCommands, MouseHistoryButtonsAndHardReloadReachTheWebView) {
+    ASSERT_TRUE(create("h1"));
+    const auto spec = shell.web_views.specs().at("tab-h1");
+    const size_t before = shell.web_views.operations().size();
+    spec.on_history_button(-1);
+    spec.on_history_button(1);
+    ASSERT_TRUE(reload_tab(tabs, "h1", false));
+    ASSERT_TRUE(reload_tab(tabs, "h1", true));
+    ASSERT_TRUE(focus_tab(shell.web_views, "h1"));
+    const auto all = shell.web_views.operations();
+    const std::vector<std::string> ops(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(ops, (std::vector<std::string>{"back tab-h1", "forward tab-h1", "reload tab-h1",
+                                             "hard-reload tab-h1", "focus tab-h1"}));
+}
+
 TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) {
     ASSERT_TRUE(create("o1"));
     auto ops = shell.web_views.operations();

@@ -9,7 +9,7 @@ import { readAdoptSeed } from '../features/tabs/tabTransfer';
 import { readTabUrl } from '../features/tabs/tabUrl';
 import { isMenuAction } from '../features/window/menuActions';
 import type { MenuActionId } from '../shell/messages.generated';
-import { listen } from '../shell/shell';
+import { invokeLogged, listen } from '../shell/shell';
 import type { WindowActions, WindowController } from './useWindowController';
 
 function menuHandlers(actions: WindowActions): Record<MenuActionId, () => void> {
@@ -27,6 +27,19 @@ function menuHandlers(actions: WindowActions): Record<MenuActionId, () => void> 
     inspect: actions.openDevtools,
     next_tab: () => actions.cycleTabs(1),
     prev_tab: () => actions.cycleTabs(-1),
+    new_window: () => void invokeLogged('open_window', { url: '', title: null }),
+    zoom_in: () => actions.zoom('in'),
+    zoom_out: () => actions.zoom('out'),
+    zoom_reset: () => actions.zoom('reset'),
+    select_tab_1: () => actions.selectTabAt(1),
+    select_tab_2: () => actions.selectTabAt(2),
+    select_tab_3: () => actions.selectTabAt(3),
+    select_tab_4: () => actions.selectTabAt(4),
+    select_tab_5: () => actions.selectTabAt(5),
+    select_tab_6: () => actions.selectTabAt(6),
+    select_tab_7: () => actions.selectTabAt(7),
+    select_tab_8: () => actions.selectTabAt(8),
+    select_last_tab: () => actions.selectTabAt(9),
   };
 }
 
@@ -77,6 +90,16 @@ export function useShellEvents({ actions, currentUi }: WindowController): void {
       listen('tab://open-new', (url) => {
         if (typeof url === 'string') {
           actions.openPageTab(url);
+        }
+      }),
+      listen('tab://open-background', (url) => {
+        if (typeof url === 'string') {
+          actions.openPageTab(url, true);
+        }
+      }),
+      listen('tab://open-window', (url) => {
+        if (typeof url === 'string') {
+          actions.openPageWindow(url);
         }
       }),
       listen('menu://tab-action', (id) => actions.applyTabMenuAction(id)),

@@ -40,13 +40,20 @@ export interface GeneratedCommands {
     };
     result: null;
   };
-  open_devtools: {
+  zoom_tab: {
+    args: {
+      id: string;
+      change: string;
+    };
+    result: null;
+  };
+  focus_tab: {
     args: {
       id: string;
     };
     result: null;
   };
-  focus_tab: {
+  open_devtools: {
     args: {
       id: string;
     };

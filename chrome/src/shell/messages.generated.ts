@@ -43,6 +43,8 @@ export interface GeneratedEvents {
   'tab://cardfill-request': CardFillRequest;
   'vault://envelope': string;
   'tab://url': TabUrlPayload;
+  'tab://open-background': string;
+  'tab://open-window': string;
 }
 
 /** The shell's own services (window, app, updater, process), with arguments and result. */
@@ -74,5 +76,18 @@ export const MENU_ACTION_IDS = [
   'inspect',
   'prev_tab',
   'next_tab',
+  'new_window',
+  'zoom_in',
+  'zoom_out',
+  'zoom_reset',
+  'select_tab_1',
+  'select_tab_2',
+  'select_tab_3',
+  'select_tab_4',
+  'select_tab_5',
+  'select_tab_6',
+  'select_tab_7',
+  'select_tab_8',
+  'select_last_tab',
 ] as const;
 export type MenuActionId = (typeof MENU_ACTION_IDS)[number];

@@ -24,12 +24,23 @@ export function Tab({ tab, active, dragging, drag }: TabProps) {
       title={tabTooltip(tab)}
       {...drag}
       onMouseDown={(event) => {
+        // The middle button closes the tab (on release); it does not start the page's autoscroll.
+        if (event.button === 1) {
+          event.preventDefault();
+          return;
+        }
         // Keeps the address field focused until the click toggles the toolbar away.
         if (active && ui.revealed) {
           event.preventDefault();
         }
       }}
       onClick={() => actions.clickTab(tab.id)}
+      onAuxClick={(event) => {
+        if (event.button === 1) {
+          event.preventDefault();
+          actions.closeTab(tab.id);
+        }
+      }}
       onContextMenu={(event) => {
         // The shell shows the tab menu natively; without it there is none yet.
         if (inShell()) {

@@ -99,9 +99,13 @@ describe('restore', () => {
 });
 
 describe('open, activate and update', () => {
-  it('opening appends the tab and makes it active', () => {
-    const next = tabsReducer(state(['a'], 'a'), { type: 'open', tab: web('b') });
-    expect([ids(next), next.activeId]).toEqual([['a', 'b'], 'b']);
+  it.each([
+    ['a tab appends and becomes active', state(['a'], 'a'), false, ['a', 'b'], 'b'],
+    ['a background tab appends behind the active one', state(['a', 'c'], 'a'), true, ['a', 'c', 'b'], 'a'],
+    ['a background tab in an empty window becomes active', initialChromeState, true, ['b'], 'b'],
+  ])('opening %s', (_case, before, background, after, active) => {
+    const next = tabsReducer(before, { type: 'open', tab: web('b'), background });
+    expect([ids(next), next.activeId]).toEqual([after, active]);
   });
 
   it.each([

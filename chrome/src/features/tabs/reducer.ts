@@ -3,7 +3,7 @@
 import type { ChromeState, ChromeTab, TabGroup, TabPatch } from './types';
 
 export type TabsAction =
-  | { type: 'open'; tab: ChromeTab }
+  | { type: 'open'; tab: ChromeTab; background?: boolean }
   | { type: 'close'; id: string }
   | { type: 'activate'; id: string }
   | { type: 'update'; id: string; patch: TabPatch }
@@ -82,8 +82,11 @@ function restore(state: ChromeState, action: Extract<TabsAction, { type: 'restor
 
 export function tabsReducer(state: ChromeState, action: TabsAction): ChromeState {
   switch (action.type) {
-    case 'open':
-      return { ...state, tabs: [...state.tabs, action.tab], activeId: action.tab.id };
+    case 'open': {
+      // A tab opened in the background leaves the active one active (unless there is none).
+      const activeId = action.background && state.activeId !== null ? state.activeId : action.tab.id;
+      return { ...state, tabs: [...state.tabs, action.tab], activeId };
+    }
     case 'close':
       return close(state, action.id);
     case 'activate':

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { closeLabel, cycleTarget, tabIcon, tabText, tabTooltip, windowTitle } from './selectors';
+import { closeLabel, cycleTarget, tabAtPlace, tabIcon, tabText, tabTooltip, windowTitle } from './selectors';
 import type { ChromeState, ChromeTab } from './types';
 
 const tab = (extra: Partial<ChromeTab>): ChromeTab => ({
@@ -78,6 +78,27 @@ describe('windowTitle', () => {
   it('falls back to the given title, as a private window does', () => {
     expect(windowTitle(with_(start), 'Vessaro Private')).toBe('Vessaro Private');
     expect(windowTitle(with_(tab({ title: 'Docs' })), 'Vessaro Private')).toBe('Docs');
+  });
+});
+
+describe('tabAtPlace', () => {
+  const withTabs = (count: number): ChromeState => ({
+    tabs: Array.from({ length: count }, (_, i) => tab({ id: `t${i + 1}` })),
+    groups: [],
+    activeId: 't1',
+  });
+  it.each([
+    ['Ctrl+1 is the first tab', 10, 1, 't1'],
+    ['Ctrl+8 is the eighth tab', 10, 8, 't8'],
+    ['Ctrl+9 is the last tab, past the eighth', 10, 9, 't10'],
+    ['Ctrl+9 is the last tab of a short strip', 3, 9, 't3'],
+    ['a place past the end is no tab', 3, 5, null],
+    ['Ctrl+9 in an empty window is no tab', 0, 9, null],
+    ['place 0 is no tab', 3, 0, null],
+    ['place 10 is no tab', 12, 10, null],
+    ['a fraction is no tab', 3, 1.5, null],
+  ])('%s', (_case, count, place, id) => {
+    expect(tabAtPlace(withTabs(count), place)).toBe(id);
   });
 });
 

@@ -20,6 +20,18 @@ export function shownWebTab(state: ChromeState): ChromeTab | undefined {
   return tab?.status === 'error' ? undefined : tab;
 }
 
+/**
+ * The tab Ctrl+1 to Ctrl+8 choose (the first to the eighth in the strip) and Ctrl+9 (the last,
+ * however many there are); null when there is no tab at that place.
+ */
+export function tabAtPlace(state: ChromeState, place: number): string | null {
+  if (!Number.isInteger(place) || place < 1 || place > 9) {
+    return null;
+  }
+  const index = place === 9 ? state.tabs.length - 1 : place - 1;
+  return state.tabs[index]?.id ?? null;
+}
+
 export function tabIds(state: ChromeState): string[] {
   return state.tabs.map((tab) => tab.id);
 }

@@ -12,7 +12,7 @@ import { navigationPatch, startTab, webTab } from './factories';
 import { iconPatch } from './icon';
 import { lifecyclePatch } from './lifecycle';
 import type { TabsAction } from './reducer';
-import { activeTab, activeWebTab, cycleTarget } from './selectors';
+import { activeTab, activeWebTab, cycleTarget, tabAtPlace } from './selectors';
 import { createTabTransfer, type TabTransfer } from './tabTransfer';
 import { tabUrlPatch } from './tabUrl';
 import type { ChromeState } from './types';
@@ -20,8 +20,19 @@ import type { ChromeState } from './types';
 export interface TabActions extends TabTransfer {
   /** Opens a start tab without input, else a web tab with the normalised input. */
   openTab: (input?: string) => void;
-  /** Opens a web tab for an address a page asked for, unchanged, if a page may open it. */
-  openPageTab: (url: string) => void;
+  /**
+   * Opens a web tab for an address a page asked for, unchanged, if a page may open it; behind
+   * the active tab for a link the user opened in the background.
+   */
+  openPageTab: (url: string, background?: boolean) => void;
+  /** Opens a page's link in a new window, if a page may open it. */
+  openPageWindow: (url: string) => void;
+  /** Activates the tab at a place in the strip (see tabAtPlace). */
+  selectTabAt: (place: number) => void;
+  /** Zooms the active web tab's page one step, or back to its own size. */
+  zoom: (change: 'in' | 'out' | 'reset') => void;
+  /** Gives the active web tab's page the keyboard focus. */
+  focusPage: () => void;
   /** Loads the normalised input in the active tab (or opens a tab when none is active). */
   navigate: (input: string) => void;
   activateTab: (id: string) => void;
@@ -78,9 +89,9 @@ export function createTabActions({
       'create_tab failed',
     );
 
-  const openWebTab = (url: string) => {
+  const openWebTab = (url: string, background = false) => {
     const tab = webTab(url);
-    dispatch({ type: 'open', tab });
+    dispatch({ type: 'open', tab, background });
     remember(url);
     void createTab(tab.id, url);
   };
@@ -95,10 +106,10 @@ export function createTabActions({
     openWebTab(url);
   };
 
-  const openPageTab = (url: string) => {
+  const openPageTab = (url: string, background = false) => {
     const openable = pageOpenedUrl(url);
     if (openable !== '') {
-      openWebTab(openable);
+      openWebTab(openable, background);
     }
   };
 
@@ -204,6 +215,23 @@ export function createTabActions({
         void invokeLogged('reload_tab', { id, hard });
       }
     },
+
+    openPageWindow: (url) => {
+      const openable = pageOpenedUrl(url);
+      if (openable !== '') {
+        void invokeLogged('open_window', { url: openable, title: null });
+      }
+    },
+
+    selectTabAt: (place) => {
+      const id = tabAtPlace(currentState(), place);
+      if (id !== null) {
+        activateTab(id);
+      }
+    },
+
+    zoom: (change) => withActiveWebTab((id) => void invokeLogged('zoom_tab', { id, change }))(),
+    focusPage: withActiveWebTab((id) => void invokeLogged('focus_tab', { id })),
 
     back: withActiveWebTab((id) => void invokeLogged('go_back', { id })),
     forward: withActiveWebTab((id) => void invokeLogged('go_forward', { id })),

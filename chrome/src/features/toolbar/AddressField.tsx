@@ -68,6 +68,16 @@ export function AddressField() {
           event.preventDefault();
           dispatch({ type: 'submit' });
           actions.navigate(draft.text);
+        } else if (event.key === 'Escape' && tab?.kind === 'web') {
+          // Drops the edit and hands the keyboard back to the page.
+          event.preventDefault();
+          dispatch({ type: 'reset', url });
+          if (ui.revealed) {
+            actions.hideToolbar();
+          }
+          actions.focusPage();
+        } else if (event.key === 'Escape') {
+          dispatch({ type: 'reset', url });
         }
       }}
     />
