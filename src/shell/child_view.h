@@ -58,13 +58,13 @@ private:
     static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                     WebKitHitTestResult* hit, gpointer self);
-    // A link the user opens elsewhere: a middle or Control click, when the spec takes them.
+    // A link the user opens elsewhere: a middle or Control click, when the web view has a handler for them.
     bool open_link_elsewhere(WebKitNavigationAction* action);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);
     void place(Rect bounds);
     void fill_layer();
-    // Hands the page's address and history to the spec's handler, provided the current document
+    // Hands the page's address and history to the web view's handler, provided the current document
     // has committed: at every commit, and otherwise when they changed since the last report.
     void report_address(bool commit);
 

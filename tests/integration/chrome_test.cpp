@@ -7,56 +7,17 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <mutex>
 #include <thread>
 
 #include "base/config.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
 
 namespace vessaro::test {
 namespace {
-
-struct Recorded {
-    std::mutex mutex;
-    // Commands from the main window's chrome, in arrival order.
-    std::vector<std::pair<std::string, Json>> commands;
-    std::vector<std::string> menu_actions;
-};
-
-Recorded& recorded() {
-    static Recorded instance;
-    return instance;
-}
-
-std::vector<Json> commands_named(const std::string& name) {
-    std::lock_guard lock(recorded().mutex);
-    std::vector<Json> found;
-    for (const auto& [command, args] : recorded().commands) {
-        if (command == name) {
-            found.push_back(args);
-        }
-    }
-    return found;
-}
-
-std::vector<std::string> menu_actions() {
-    std::lock_guard lock(recorded().mutex);
-    return recorded().menu_actions;
-}
-
-// The strip as the user reads it: tab texts in order, the selected one marked with "*".
-std::string strip() {
-    auto tabs = eval("main", R"((() => [...document.querySelectorAll('.tab-strip [role=tab]')]
-        .map((t) => (t.getAttribute('aria-selected') === 'true' ? '*' : '') +
-                    t.querySelector('.tab-title').textContent).join(' | '))())");
-    return tabs && tabs->is_string() ? tabs->get<std::string>() : "<unreadable>";
-}
 
 // What a tab shows as its icon: "spinner", "warning", "globe", "logo" or the icon image's URL.
 std::string tab_icon(int index) {
@@ -71,49 +32,9 @@ std::string tab_icon(int index) {
     return icon && icon->is_string() ? icon->get<std::string>() : "<unreadable>";
 }
 
-Json chrome_value(const std::string& script) {
-    auto value = eval("main", script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
-}
-
-bool chrome_shows(const std::string& script) {
-    return chrome_value(script) == Json(true);
-}
-
-bool toolbar_revealed() {
-    return chrome_shows("!!document.querySelector('.chrome-bar .toolbar')");
-}
-
-bool address_field_focused() {
-    return chrome_shows(
-        "document.hasFocus() && document.activeElement?.className === 'address-field'");
-}
-
-// The tab ids of the window in strip order, as the chrome last told the shell.
-std::vector<std::string> tab_ids() {
-    auto shows = commands_named("show_tab");
-    std::vector<std::string> ids;
-    if (!shows.empty()) {
-        for (const auto& id : shows.back()["ids"]) {
-            ids.push_back(id.get<std::string>());
-        }
-    }
-    return ids;
-}
-
-std::string tab_id(size_t index) {
-    auto ids = tab_ids();
-    return index < ids.size() ? ids[index] : "";
-}
-
 std::optional<double> web_view_y(const std::string& id) {
     auto placed = web_view_placement("tab-" + id);
     return placed ? std::optional(placed->y) : std::nullopt;
-}
-
-bool page_has_focus(const std::string& id) {
-    auto focused = eval("tab-" + id, "document.hasFocus()", 5s);
-    return focused && *focused == Json(true);
 }
 
 bool parked(const std::string& id) {
@@ -150,18 +71,6 @@ void open_tab_with_keys(const std::string& url) {
         return commands_named("create_tab").size() > 0 &&
                commands_named("create_tab").back()["url"] == url;
     })) << strip();
-}
-
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 // A PNG of one colour, 16 pixels square.
@@ -453,23 +362,5 @@ int main(int argc, char** argv) {
     Config config = vessaro::config();
     config.trust_loopback_hosts = true;
     set_config(config);
-    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
-        auto commands = setup.on_command;
-        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request,
-                                      shell::CommandReply reply) {
-            if (request.caller == "main") {
-                std::lock_guard lock(test::recorded().mutex);
-                test::recorded().commands.emplace_back(request.name, request.args);
-            }
-            commands(shell, std::move(request), std::move(reply));
-        };
-        auto menu_action = setup.on_menu_action;
-        setup.on_menu_action = [menu_action](shell::Shell& shell, const std::string& id) {
-            {
-                std::lock_guard lock(test::recorded().mutex);
-                test::recorded().menu_actions.push_back(id);
-            }
-            menu_action(shell, id);
-        };
-    });
+    return test::run_browser_tests(argc, argv, test::record_main_chrome);
 }

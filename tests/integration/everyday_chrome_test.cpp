@@ -7,17 +7,14 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #include "base/config.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -25,53 +22,13 @@
 namespace vessaro::test {
 namespace {
 
-struct Recorded {
-    std::mutex mutex;
-    // Commands from the main window's chrome, in arrival order.
-    std::vector<std::pair<std::string, Json>> commands;
-};
-
-Recorded& recorded() {
-    static Recorded instance;
-    return instance;
-}
-
-std::vector<Json> commands_named(const std::string& name) {
-    std::lock_guard lock(recorded().mutex);
-    std::vector<Json> found;
-    for (const auto& [command, args] : recorded().commands) {
-        if (command == name) {
-            found.push_back(args);
-        }
-    }
-    return found;
-}
-
-Json chrome_value(const std::string& window, const std::string& script) {
-    auto value = eval(window, script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
-}
-
-bool chrome_shows(const std::string& window, const std::string& script) {
-    return chrome_value(window, script) == Json(true);
-}
-
 int tab_count() {
-    auto count = chrome_value("main", "document.querySelectorAll('.tab-strip [role=tab]').length");
+    auto count = chrome_value("document.querySelectorAll('.tab-strip [role=tab]').length");
     return count.is_number() ? count.get<int>() : -1;
 }
 
-bool toolbar_revealed() {
-    return chrome_shows("main", "!!document.querySelector('.chrome-bar .toolbar')");
-}
-
-bool address_field_focused(const std::string& window = "main") {
-    return chrome_shows(
-        window, "document.hasFocus() && document.activeElement?.className === 'address-field'");
-}
-
 bool loading() {
-    return chrome_shows("main", "!!document.querySelector('.tab-strip .tab-icon.spin')");
+    return chrome_shows("!!document.querySelector('.tab-strip .tab-icon.spin')");
 }
 
 std::string active_id() {
@@ -84,9 +41,8 @@ std::string active_id() {
 void enter_address(const std::string& url) {
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
     type_text(url);
-    ASSERT_TRUE(wait_until([&] {
-        return chrome_value("main", "document.querySelector('.address-field')?.value") == url;
-    }));
+    ASSERT_TRUE(wait_until(
+        [&] { return chrome_value("document.querySelector('.address-field')?.value") == url; }));
     press_keys("Return");
 }
 
@@ -152,42 +108,29 @@ std::optional<Rgb> page_pixel(const std::string& id) {
     return pixel("main", {placed->x + placed->width - 24, placed->y + placed->height - 24});
 }
 
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 std::optional<shell::Rect> rect_of(const std::string& selector) {
     return element_rect("main", selector);
 }
 
 bool error_page_shown() {
-    return chrome_shows("main", "!!document.querySelector('.error-page')");
+    return chrome_shows("!!document.querySelector('.error-page')");
 }
 
 // The sideways scroll offset of the strip's tabs.
 double strip_scroll() {
-    auto left = chrome_value("main", "document.querySelector('.tabs-area').scrollLeft");
+    auto left = chrome_value("document.querySelector('.tabs-area').scrollLeft");
     return left.is_number() ? left.get<double>() : -1;
 }
 
 // Whether the whole of the element lies inside the strip's visible tabs.
 bool in_strip_view(const std::string& selector) {
-    return chrome_shows("main", "(() => { const e = document.querySelector(" +
-                                    to_json_text(selector) +
-                                    "); const v = document.querySelector('.tabs-area');"
-                                    " if (!e || !v) return false;"
-                                    " const r = e.getBoundingClientRect(), b = "
-                                    "v.getBoundingClientRect();"
-                                    " return r.left >= b.left - 0.5 && r.right <= b.right + 0.5; "
-                                    "})()");
+    return chrome_shows("(() => { const e = document.querySelector(" + to_json_text(selector) +
+                        "); const v = document.querySelector('.tabs-area');"
+                        " if (!e || !v) return false;"
+                        " const r = e.getBoundingClientRect(), b = "
+                        "v.getBoundingClientRect();"
+                        " return r.left >= b.left - 0.5 && r.right <= b.right + 0.5; "
+                        "})()");
 }
 
 class EverydayChrome : public ::testing::Test {
@@ -239,7 +182,7 @@ TEST_F(EverydayChrome, APageWithoutABackgroundIsWhiteInTheLightAndTheDarkMood) {
             // The service's account page turns the chrome to the dark Space mood.
             load_in_active_tab(server().url("/me"));
             ASSERT_TRUE(wait_until([] {
-                return chrome_value("main", "document.documentElement.style.colorScheme") == "dark";
+                return chrome_value("document.documentElement.style.colorScheme") == "dark";
             }));
             ASSERT_TRUE(wait_until([] {
                 auto colours = commands_named("set_overscroll_color");
@@ -279,10 +222,10 @@ TEST_F(EverydayChrome, TheErrorPageKeepsTheAddressRowAndTriesAgainOnTheFirstReal
     ASSERT_TRUE(wait_until([&] {
         point_in_window("main", {middle.x + 1, middle.y});
         point_in_window("main", middle);
-        return chrome_value("main", "window.__moves") != 0;
+        return chrome_value("window.__moves") != 0;
     }));
     press_in_window("main", middle);
-    ASSERT_TRUE(wait_until([] { return chrome_value("main", "window.__presses") == 1; }));
+    ASSERT_TRUE(wait_until([] { return chrome_value("window.__presses") == 1; }));
     // Whatever the press changed is laid out by the frame after next.
     ASSERT_TRUE(call_async(
         "main",
@@ -303,11 +246,10 @@ TEST_F(EverydayChrome, TheErrorPageKeepsTheAddressRowAndTriesAgainOnTheFirstReal
 TEST_F(EverydayChrome, APortTheEngineRefusesShowsTheErrorPageWithTheEnginesReason) {
     const std::string url = "http://127.0.0.1:9/";
     open_tab_with_keys(url);
-    ASSERT_TRUE(wait_until(error_page_shown)) << chrome_value("main", "document.body.innerText");
-    EXPECT_EQ(chrome_value("main", "document.querySelector('.error-page .error-url').textContent"),
-              url);
+    ASSERT_TRUE(wait_until(error_page_shown)) << chrome_value("document.body.innerText");
+    EXPECT_EQ(chrome_value("document.querySelector('.error-page .error-url').textContent"), url);
     const Json reason =
-        chrome_value("main", "document.querySelector('.error-page .error-text').textContent");
+        chrome_value("document.querySelector('.error-page .error-text').textContent");
     ASSERT_TRUE(reason.is_string());
     EXPECT_NE(reason.get<std::string>().find("port"), std::string::npos) << reason;
 }
@@ -319,10 +261,10 @@ TEST_F(EverydayChrome, FortyTabsShrinkThenScrollWithTheWheelKeepingTheActiveTabA
         ASSERT_TRUE(wait_until([&] { return tab_count() == before + 1; }));
     }
     // The tabs are at their narrowest, and the strip scrolls.
-    EXPECT_EQ(chrome_value("main", "Math.round(document.querySelector('.tab').offsetWidth)"), 120);
-    ASSERT_TRUE(chrome_shows("main",
-                             "(() => { const v = document.querySelector('.tabs-area');"
-                             " return v.scrollWidth > v.clientWidth; })()"));
+    EXPECT_EQ(chrome_value("Math.round(document.querySelector('.tab').offsetWidth)"), 120);
+    ASSERT_TRUE(
+        chrome_shows("(() => { const v = document.querySelector('.tabs-area');"
+                     " return v.scrollWidth > v.clientWidth; })()"));
     // The newest tab is active and in view; the new-tab button too.
     EXPECT_TRUE(wait_until([] { return in_strip_view(".tab-active"); }));
     EXPECT_TRUE(in_strip_view(".tab:last-child"));
@@ -333,7 +275,6 @@ TEST_F(EverydayChrome, FortyTabsShrinkThenScrollWithTheWheelKeepingTheActiveTabA
     EXPECT_LT(plus->x + plus->width, window->width);
     // Its focus ring (2 px, 1 px away) is not cut off by any box around it.
     EXPECT_TRUE(chrome_shows(
-        "main",
         R"((() => { const b = document.querySelector('.new-tab-button').getBoundingClientRect();
         for (let e = document.querySelector('.new-tab-button').parentElement; e; e = e.parentElement) {
           const s = getComputedStyle(e);
@@ -364,16 +305,15 @@ TEST_F(EverydayChrome, FortyTabsShrinkThenScrollWithTheWheelKeepingTheActiveTabA
     ASSERT_TRUE(first);
     click_in_window("main", {first->x + 30, first->y + first->height / 2});
     ASSERT_TRUE(wait_until([] {
-        return chrome_shows("main",
-                            "document.querySelector('.tab').classList.contains('tab-active')");
+        return chrome_shows("document.querySelector('.tab').classList.contains('tab-active')");
     }));
     turn_wheel_in_window("main", over_strip, 200);
     ASSERT_TRUE(wait_until([] { return !in_strip_view(".tab:nth-child(2)"); }));
     press_keys("ctrl+Tab");
     EXPECT_TRUE(wait_until([] {
-        return chrome_shows("main",
-                            "document.querySelector('.tab:nth-child(2)').classList.contains('tab-"
-                            "active')") &&
+        return chrome_shows(
+                   "document.querySelector('.tab:nth-child(2)').classList.contains('tab-"
+                   "active')") &&
                in_strip_view(".tab-active");
     }));
     // Back at the end, the last tab.
@@ -400,7 +340,7 @@ TEST_F(EverydayChrome, APrivateWindowIsDarkFromItsStartPage) {
     }));
     ASSERT_TRUE(wait_for_chrome(window));
     ASSERT_TRUE(activate_window(window));
-    ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
+    ASSERT_TRUE(wait_until([&] { return address_field_focused_in(window); }));
     const auto content = element_rect(window, "main.content");
     ASSERT_TRUE(content);
     // The start page's background, below its text, and the strip's.
@@ -415,9 +355,9 @@ TEST_F(EverydayChrome, APrivateWindowIsDarkFromItsStartPage) {
         seen = pixel(window, {40, 20});
         return seen && near(*seen, strip);
     })) << seen.value_or(Rgb{-1, -1, -1});
-    EXPECT_EQ(chrome_value(window,
-                           "getComputedStyle(document.querySelector('.start-placeholder "
-                           "h1')).color"),
+    EXPECT_EQ(chrome_value("getComputedStyle(document.querySelector('.start-placeholder "
+                           "h1')).color",
+                           window),
               "rgb(236, 233, 248)");
     browser().windows.close_window(window);
 }
@@ -431,15 +371,5 @@ int main(int argc, char** argv) {
     Config config = vessaro::config();
     config.trust_loopback_hosts = true;
     set_config(config);
-    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
-        auto commands = setup.on_command;
-        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request,
-                                      shell::CommandReply reply) {
-            if (request.caller == "main") {
-                std::lock_guard lock(test::recorded().mutex);
-                test::recorded().commands.emplace_back(request.name, request.args);
-            }
-            commands(shell, std::move(request), std::move(reply));
-        };
-    });
+    return test::run_browser_tests(argc, argv, test::record_main_chrome);
 }
