@@ -8,52 +8,19 @@
 // before it left.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <mutex>
 
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
+#include "support/tab_driving.h"
 
 namespace vessaro::test {
 namespace {
 
-struct Recorded {
-    std::mutex mutex;
-    // The ids of the main window's tabs and its active tab, as its chrome last told the shell.
-    std::vector<std::string> tab_ids;
-    std::string active;
-};
-
-Recorded& recorded() {
-    static Recorded instance;
-    return instance;
-}
-
 std::string active_tab() {
-    std::lock_guard lock(recorded().mutex);
-    return recorded().active;
-}
-
-Json chrome_value(const std::string& script) {
-    auto value = eval("main", script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
-}
-
-bool chrome_shows(const std::string& script) {
-    return chrome_value(script) == Json(true);
-}
-
-bool toolbar_shown() {
-    return chrome_shows("!!document.querySelector('.chrome-bar .toolbar')");
-}
-
-bool address_field_focused() {
-    return chrome_shows(
-        "document.hasFocus() && document.activeElement?.className === 'address-field'");
+    const auto shows = commands_named("show_tab");
+    return shows.empty() ? "" : shows.back().value("id", "");
 }
 
 Json address_text() {
@@ -64,16 +31,6 @@ Json address_text() {
 Json button_disabled(const std::string& label) {
     return chrome_value("document.querySelector('.toolbar [aria-label=" + label +
                         "]')?.disabled ?? null");
-}
-
-bool page_has_focus(const std::string& id) {
-    auto focused = eval("tab-" + id, "document.hasFocus()", 5s);
-    return focused && *focused == Json(true);
-}
-
-Json in_page(const std::string& id, const std::string& script) {
-    auto value = eval("tab-" + id, script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
 }
 
 // The addresses "tab://url" brought the main window's chrome for a tab, in order.
@@ -103,7 +60,7 @@ bool in_place(const std::string& id) {
     return placed &&
            chrome_value("document.querySelector('main.content').getBoundingClientRect().y") ==
                Json(placed->y) &&
-           in_page(id, "innerHeight") == Json(placed->height);
+           in_tab(id, "innerHeight") == Json(placed->height);
 }
 
 // Clicks the middle of an element of the tab's page, as the pointer would, once the web view
@@ -142,29 +99,17 @@ bool active_tab_ready(const std::string& title) {
 // Reveals the address row with Control+L, as the user does to read or edit the address.
 void reveal_with_keys() {
     press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return toolbar_shown() && address_field_focused(); }));
+    ASSERT_TRUE(wait_until([] { return toolbar_revealed() && address_field_focused(); }));
 }
 
 // Hides a revealed row again with a click on a blank part of the page (which then has the focus).
 void hide_with_page_click(const std::string& id) {
     ASSERT_TRUE(click_in_page(id, "#blank"));
-    ASSERT_TRUE(wait_until([] { return !toolbar_shown(); }));
+    ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
     ASSERT_TRUE(wait_until([&] { return page_has_focus(id); }));
 }
 
 // A loopback port nothing listens on.
-int closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 std::string page(const std::string& title, const std::string& body) {
     return "<!doctype html><title>" + title +
            "</title><style>body{margin:0;font:16px sans-serif}"
@@ -215,10 +160,10 @@ TEST_F(AddressRow, AStartTabKeepsItsFieldVisibleAndFocusedWhateverIsClicked) {
     click_in_window("main", {400, 400});
     ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
     ASSERT_TRUE(click_chrome_element("main", "main.content"));
-    EXPECT_TRUE(wait_until([] { return toolbar_shown() && address_field_focused(); }));
+    EXPECT_TRUE(wait_until([] { return toolbar_revealed() && address_field_focused(); }));
     type_text("abc");
     EXPECT_TRUE(wait_until([] { return address_text() == "abc"; })) << address_text();
-    EXPECT_TRUE(toolbar_shown());
+    EXPECT_TRUE(toolbar_revealed());
     for (int i = 0; i < 3; ++i) {
         press_keys("BackSpace");
     }
@@ -231,13 +176,13 @@ TEST_F(AddressRow, EnterThenPageDownScrollsThePageThatLoaded) {
     ASSERT_TRUE(wait_until([] { return !active_tab().empty(); }));
     const std::string id = active_tab();
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/long.html"; }));
+    ASSERT_TRUE(wait_until([&] { return in_tab(id, "location.pathname") == "/long.html"; }));
     ASSERT_TRUE(wait_until([] { return active_tab_ready("Long"); }));
     // The page took the keyboard focus when it committed: no click is needed to scroll it.
     ASSERT_TRUE(wait_until([&] { return page_has_focus(id); }));
     press_keys("Next");
-    EXPECT_TRUE(wait_until([&] { return in_page(id, "window.scrollY > 0") == true; }))
-        << in_page(id, "window.scrollY");
+    EXPECT_TRUE(wait_until([&] { return in_tab(id, "window.scrollY > 0") == true; }))
+        << in_tab(id, "window.scrollY");
     // A first page has no history either way.
     reveal_with_keys();
     EXPECT_EQ(address_text(), url);
@@ -250,9 +195,9 @@ TEST_F(AddressRow, TheFieldShowsWhereAFormSubmitAndARedirectLed) {
     const std::string id = active_tab();
     reveal_with_keys();
     enter_address(server().url("/form.html"));
-    ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/form.html"; }));
+    ASSERT_TRUE(wait_until([&] { return in_tab(id, "location.pathname") == "/form.html"; }));
     ASSERT_TRUE(wait_until([] { return active_tab_ready("Form"); }));
-    ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
+    ASSERT_TRUE(wait_until([&] { return !toolbar_revealed(); }));
     ASSERT_TRUE(click_in_page(id, "#send"));
     const std::string thanks = server().url("/thanks.html?name=ada");
     ASSERT_TRUE(wait_until([&] { return reported(id, thanks); }));
@@ -270,7 +215,7 @@ TEST_F(AddressRow, TheFieldShowsWhereAFormSubmitAndARedirectLed) {
     ASSERT_TRUE(wait_until([] { return active_tab_ready("Sub"); }));
     // Entered in a tab that showed a page, the new one takes the keyboard focus too.
     EXPECT_TRUE(wait_until([&] { return page_has_focus(id); }));
-    ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
+    ASSERT_TRUE(wait_until([&] { return !toolbar_revealed(); }));
     reveal_with_keys();
     EXPECT_EQ(address_text(), sub);
     hide_with_page_click(id);
@@ -280,19 +225,19 @@ TEST_F(AddressRow, TheFieldFollowsFragmentJumpsAndPushStateButNotWhileTheUserTyp
     const std::string id = active_tab();
     reveal_with_keys();
     enter_address(server().url("/story.html"));
-    ASSERT_TRUE(wait_until([&] { return in_page(id, "location.pathname") == "/story.html"; }));
+    ASSERT_TRUE(wait_until([&] { return in_tab(id, "location.pathname") == "/story.html"; }));
     ASSERT_TRUE(wait_until([] { return active_tab_ready("Story"); }));
-    ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
+    ASSERT_TRUE(wait_until([&] { return !toolbar_revealed(); }));
 
     ASSERT_TRUE(click_in_page(id, "#jump"));
     const std::string end = server().url("/story.html#end");
     ASSERT_TRUE(wait_until([&] { return reported(id, end); }))
-        << in_page(id, "location.href") << " " << Json(reported_urls(id)).dump();
+        << in_tab(id, "location.href") << " " << Json(reported_urls(id)).dump();
     reveal_with_keys();
     EXPECT_EQ(address_text(), end);
     hide_with_page_click(id);
 
-    ASSERT_TRUE(in_page(id, "scrollTo(0, 0); true") == true);
+    ASSERT_TRUE(in_tab(id, "scrollTo(0, 0); true") == true);
     ASSERT_TRUE(click_in_page(id, "#push"));
     const std::string part = server().url("/story/2.html");
     ASSERT_TRUE(wait_until([&] { return reported(id, part); }));
@@ -302,7 +247,7 @@ TEST_F(AddressRow, TheFieldFollowsFragmentJumpsAndPushStateButNotWhileTheUserTyp
     // What the user types stays while the page changes its address.
     type_text("typed");
     ASSERT_TRUE(wait_until([] { return address_text() == "typed"; })) << address_text();
-    ASSERT_TRUE(in_page(id, "history.pushState({}, '', '/story/3.html'); true") == true);
+    ASSERT_TRUE(in_tab(id, "history.pushState({}, '', '/story/3.html'); true") == true);
     ASSERT_TRUE(wait_until([&] { return reported(id, server().url("/story/3.html")); }));
     EXPECT_EQ(address_text(), "typed");
     EXPECT_TRUE(address_field_focused());
@@ -334,7 +279,7 @@ TEST_F(AddressRow, ALoadThatNeverCommitsIsNotReportedAndTheFieldKeepsTheAddressT
     enter_address(server().url("/dead-end.html"));
     ASSERT_TRUE(wait_until([&] { return reported(id, server().url("/dead-end.html")); }));
     ASSERT_TRUE(wait_until([] { return active_tab_ready("Dead end"); }));
-    ASSERT_TRUE(wait_until([&] { return !toolbar_shown(); }));
+    ASSERT_TRUE(wait_until([&] { return !toolbar_revealed(); }));
     ASSERT_TRUE(click_in_page(id, "#dead"));
     ASSERT_TRUE(wait_until([] { return chrome_shows("!!document.querySelector('.error-page')"); }));
     // Neither the address on its way nor the page left behind came as where the tab is.
@@ -348,22 +293,5 @@ TEST_F(AddressRow, ALoadThatNeverCommitsIsNotReportedAndTheFieldKeepsTheAddressT
 }  // namespace vessaro::test
 
 int main(int argc, char** argv) {
-    return vessaro::test::run_browser_tests(
-        argc, argv, [](vessaro::shell::ApplicationSetup& setup) {
-            auto commands = setup.on_command;
-            setup.on_command = [commands](vessaro::shell::Shell& shell,
-                                          vessaro::shell::CommandRequest request,
-                                          vessaro::shell::CommandReply reply) {
-                if (request.caller == "main" && request.name == "show_tab") {
-                    std::lock_guard lock(vessaro::test::recorded().mutex);
-                    auto& ids = vessaro::test::recorded().tab_ids;
-                    ids.clear();
-                    vessaro::test::recorded().active = request.args.value("id", "");
-                    for (const auto& id : request.args["ids"]) {
-                        ids.push_back(id.get<std::string>());
-                    }
-                }
-                commands(shell, std::move(request), std::move(reply));
-            };
-        });
+    return vessaro::test::run_browser_tests(argc, argv, vessaro::test::record_main_chrome);
 }

@@ -14,6 +14,7 @@
 
 #include "base/labels.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
 #include "support/tab_driving.h"
@@ -21,67 +22,9 @@
 namespace vessaro::test {
 namespace {
 
-struct Recorded {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, Json>> commands;
-};
-
-Recorded& recorded() {
-    static Recorded instance;
-    return instance;
-}
-
-Json chrome_value(const std::string& script) {
-    auto value = eval("main", script, 5s);
-    return value ? *value : Json("<" + value.error() + ">");
-}
-
-// The strip as the user reads it: tab texts in order, the selected one marked with "*".
-std::string strip() {
-    auto tabs = eval("main", R"((() => [...document.querySelectorAll('.tab-strip [role=tab]')]
-        .map((t) => (t.getAttribute('aria-selected') === 'true' ? '*' : '') +
-                    t.querySelector('.tab-title').textContent).join(' | '))())");
-    return tabs && tabs->is_string() ? tabs->get<std::string>() : "<unreadable>";
-}
-
-// The tab ids of the window in strip order, as the chrome last told the shell.
-std::vector<std::string> tab_ids() {
-    std::lock_guard lock(recorded().mutex);
-    for (auto it = recorded().commands.rbegin(); it != recorded().commands.rend(); ++it) {
-        if (it->first == "show_tab") {
-            std::vector<std::string> ids;
-            for (const auto& id : it->second["ids"]) {
-                ids.push_back(id.get<std::string>());
-            }
-            return ids;
-        }
-    }
-    return {};
-}
-
-std::string tab_id(size_t index) {
-    auto ids = tab_ids();
-    return index < ids.size() ? ids[index] : "";
-}
-
-bool toolbar_revealed() {
-    return chrome_value("!!document.querySelector('.chrome-bar .toolbar')") == Json(true);
-}
-
-bool address_field_focused() {
-    return chrome_value(
-               "document.hasFocus() && "
-               "document.activeElement?.className === 'address-field'") == Json(true);
-}
-
 std::string address_text() {
     auto text = chrome_value("document.querySelector('.address-field')?.value ?? null");
     return text.is_string() ? text.get<std::string>() : "<none>";
-}
-
-bool page_has_focus(const std::string& id) {
-    auto focused = eval("tab-" + id, "document.hasFocus()", 5s);
-    return focused && *focused == Json(true);
 }
 
 std::string path_of(const std::string& id) {
@@ -449,15 +392,5 @@ TEST_F(Keys, ControlNOpensANewWindow) {
 
 int main(int argc, char** argv) {
     using namespace vessaro;
-    return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
-        auto commands = setup.on_command;
-        setup.on_command = [commands](shell::Shell& shell, shell::CommandRequest request,
-                                      shell::CommandReply reply) {
-            if (request.caller == "main") {
-                std::lock_guard lock(test::recorded().mutex);
-                test::recorded().commands.emplace_back(request.name, request.args);
-            }
-            commands(shell, std::move(request), std::move(reply));
-        };
-    });
+    return test::run_browser_tests(argc, argv, test::record_main_chrome);
 }
