@@ -5,7 +5,6 @@
 // The tests are one walk through one window, in order: each starts from the tabs the one
 // before it left.
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -15,6 +14,7 @@
 #include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
+#include "support/tab_driving.h"
 
 namespace vessaro::test {
 namespace {
@@ -73,25 +73,6 @@ void open_tab_with_keys(const std::string& url) {
     })) << strip();
 }
 
-// A PNG of one colour, 16 pixels square.
-std::string icon_png(double red, double green, double blue) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, red, green, blue);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* out, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(surface);
-    return png;
-}
-
 bool is_icon_data(const std::string& src) {
     return src.starts_with("data:image/png;base64,");
 }
@@ -107,13 +88,13 @@ protected:
             "<!doctype html><title>Alpha</title><link rel='icon' href='/alpha.png'>"
             "<script>setTimeout(() => { document.title = 'Alpha, later'; }, 1500);</script>"
             "<h1>Alpha</h1>");
-        server.set("/alpha.png", {200, "image/png", icon_png(0.88, 0.11, 0.28), {}});
+        server.set("/alpha.png", {200, "image/png", solid_png(16, 0.88, 0.11, 0.28), {}});
         // No declared icon, and none at /favicon.ico either.
         server.set_html("/bravo", "<!doctype html><title>Bravo</title><h1>Bravo</h1>");
         server.set_html("/charlie",
                         "<!doctype html><title>Charlie</title><link rel='icon' href='/charlie.png'>"
                         "<h1>Charlie</h1>");
-        server.set("/charlie.png", {200, "image/png", icon_png(0.05, 0.58, 0.53), {}});
+        server.set("/charlie.png", {200, "image/png", solid_png(16, 0.05, 0.58, 0.53), {}});
         server.set_html("/me",
                         "<!doctype html><title>Your account</title><script>"
                         "window.__VESSARO_BROWSER__ = {signedIn: true, name: 'Ada', mood: 'space', "

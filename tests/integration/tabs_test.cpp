@@ -78,25 +78,6 @@ std::set<pid_t> web_processes() {
     return mine;
 }
 
-// A PNG of one colour, `size` pixels square.
-std::string solid_png(int size, double red, double green, double blue) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, red, green, blue);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* out, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    cairo_surface_destroy(surface);
-    return png;
-}
-
 // The files of the session's home and XDG directories (the browser's data and cache among
 // them) whose bytes contain `needle`.
 std::vector<std::string> profile_files_containing(const std::string& needle) {

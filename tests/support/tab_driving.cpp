@@ -1,5 +1,6 @@
 #include "support/tab_driving.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -194,6 +195,25 @@ void install_recording_link_handler() {
         defaults << "x-scheme-handler/" << scheme << "=vessaro-test-links.desktop\n";
     }
     entry << "\n";
+}
+
+// A PNG of one colour, `size` pixels square.
+std::string solid_png(int size, double red, double green, double blue) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* out, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    return png;
 }
 
 }  // namespace vessaro::test

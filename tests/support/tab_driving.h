@@ -26,6 +26,9 @@ std::string read_file(const std::filesystem::path& path);
 
 Json bounds(double x, double y, double width, double height);
 
+// A PNG of one colour, `size` pixels square (an icon for test pages).
+std::string solid_png(int size, double red, double green, double blue);
+
 // Starts collecting the tab events a chrome page receives, by name, in arrival order.
 void collect_events(const std::string& chrome);
 Json events(const std::string& chrome, const std::string& name);
