@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "downloads/fake_file_ops.h"
@@ -205,6 +206,58 @@ TEST(DownloadMove, RealFolderSkipsFilesFoldersAndDanglingLinks) {
     old_text << old.rdbuf();
     EXPECT_EQ(old_text.str(), "old");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "Downloads" / "a (2).txt"));
+}
+
+// The real file operations, except that renaming and linking fail as across two volumes.
+class OtherVolume final : public FileOps {
+public:
+    OtherVolume() : m_real(make_posix_file_ops()) {}
+    int rename_noreplace(const std::string&, const std::string&) override { return -EXDEV; }
+    int link(const std::string&, const std::string&) override { return -EXDEV; }
+    int unlink(const std::string& path) override { return m_real->unlink(path); }
+    int clear_exec_bits(const std::string& path) override { return m_real->clear_exec_bits(path); }
+    int open_read(const std::string& path) override { return m_real->open_read(path); }
+    int create_exclusive(const std::string& path) override {
+        return m_real->create_exclusive(path);
+    }
+    long read(int handle, std::span<uint8_t> buffer) override {
+        return m_real->read(handle, buffer);
+    }
+    int write_all(int handle, std::span<const uint8_t> data) override {
+        return m_real->write_all(handle, data);
+    }
+    int close(int handle) override { return m_real->close(handle); }
+
+private:
+    std::unique_ptr<FileOps> m_real;
+};
+
+TEST(DownloadMove, RealCopyAcrossVolumesClaimsAFreeNameAndCopiesEveryByte) {
+    vessaro::test::TempDir dir("downloads");
+    ASSERT_TRUE(dir) << dir.error();
+    std::filesystem::create_directories(dir / "Downloads");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "Downloads" / "big.bin");
+    std::string content;
+    for (size_t i = 0; i < 2 * kCopyChunkBytes + 5; ++i) {
+        content.push_back(static_cast<char>(i * 7 % 251));
+    }
+    const auto staging = dir / "1-0-big.bin";
+    vessaro::test::write_plain(staging, content);
+    ASSERT_EQ(::chmod(staging.c_str(), 0755), 0);
+
+    OtherVolume ops;
+    const MoveResult result =
+        move_into_folder(ops, staging, (dir / "Downloads").string(), "big.bin", "1-0");
+    EXPECT_EQ(result.outcome, MoveOutcome::saved);
+    EXPECT_EQ(result.filename, "big (1).bin");
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_EQ(vessaro::test::mode_of(result.path) & 0111, 0u);
+    std::ifstream saved(result.path, std::ios::binary);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_EQ(text.str(), content);
+    // The dangling link was not followed: nothing was created where it points.
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
 }
 
 TEST(DownloadMove, RealDownloadsThatIsAFileKeepsTheStagingFile) {
