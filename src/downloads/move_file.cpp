@@ -75,6 +75,12 @@ bool unsupported(int error) {
 MoveResult move_into_folder(FileOps& ops, const std::string& staging_path,
                             const std::string& folder, std::string_view filename,
                             std::string_view download_id) {
+    // Only a plain name in the folder itself: never a path that leads elsewhere.
+    if (filename.empty() || filename == "." || filename == ".." ||
+        filename.find('/') != std::string_view::npos ||
+        filename.find('\0') != std::string_view::npos) {
+        return failed(-EINVAL);
+    }
     // A saved file never carries an execute bit; the staging file is ours, so clear it there.
     if (const int error = ops.clear_exec_bits(staging_path); error < 0) {
         return failed(error);

@@ -33,6 +33,7 @@ struct MoveResult {
 // The copy moves this many bytes at a time.
 inline constexpr size_t kCopyChunkBytes = 64 * 1024;
 
+// `filename` must be a plain name (no "/", not "." or ".."), else the move fails with EINVAL.
 MoveResult move_into_folder(FileOps& ops, const std::string& staging_path,
                             const std::string& folder, std::string_view filename,
                             std::string_view download_id);

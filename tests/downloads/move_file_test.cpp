@@ -179,6 +179,18 @@ TEST(DownloadMove, FakeFileSystemCases) {
     }
 }
 
+TEST(DownloadMove, NamesThatLeaveTheFolderAreRefused) {
+    const std::string names[] = {"", ".", "..", "../a.txt", "a/b", std::string("a\0b", 3)};
+    for (const std::string& name : names) {
+        FakeFileOps fs;
+        fs.add_file(kStaging, "x");
+        const MoveResult result = move_into_folder(fs, kStaging, kDownloads, name, kId);
+        EXPECT_EQ(result.outcome, MoveOutcome::error) << name;
+        EXPECT_EQ(result.error, EINVAL) << name;
+        EXPECT_EQ(fs.entries.size(), 1u) << name;
+    }
+}
+
 TEST(DownloadMove, RealFolderSkipsFilesFoldersAndDanglingLinks) {
     vessaro::test::TempDir dir("downloads");
     ASSERT_TRUE(dir) << dir.error();
