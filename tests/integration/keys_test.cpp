@@ -12,7 +12,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "base/labels.h"
 #include "support/browser_harness.h"
 #include "support/chrome_driving.h"
 #include "support/desktop_input.h"
@@ -343,17 +342,8 @@ TEST_F(Keys, ThePagesMenuOpensALinkInANewTabOrInANewWindow) {
     const auto before = browser().windows.window_labels();
     right_click_link();
     press_keys(downs_to_custom(2));
-    std::string opened;
-    ASSERT_TRUE(wait_until([&] {
-        for (const auto& label : browser().windows.window_labels()) {
-            if (labels::is_browser_window_label(label) &&
-                std::find(before.begin(), before.end(), label) == before.end()) {
-                opened = label;
-                return true;
-            }
-        }
-        return false;
-    }));
+    const std::string opened = new_browser_window(before);
+    ASSERT_FALSE(opened.empty());
     ASSERT_TRUE(wait_for_chrome(opened));
     // The new window's one tab shows the link.
     EXPECT_TRUE(wait_until([&] {
@@ -371,17 +361,8 @@ TEST_F(Keys, ThePagesMenuOpensALinkInANewTabOrInANewWindow) {
 TEST_F(Keys, ControlNOpensANewWindow) {
     const auto before = browser().windows.window_labels();
     press_keys("ctrl+n");
-    std::string opened;
-    ASSERT_TRUE(wait_until([&] {
-        for (const auto& label : browser().windows.window_labels()) {
-            if (labels::is_browser_window_label(label) &&
-                std::find(before.begin(), before.end(), label) == before.end()) {
-                opened = label;
-                return true;
-            }
-        }
-        return false;
-    }));
+    const std::string opened = new_browser_window(before);
+    ASSERT_FALSE(opened.empty());
     ASSERT_TRUE(wait_for_chrome(opened));
     browser().windows.close_window(opened);
     EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(opened); }));

@@ -29,6 +29,7 @@
 #include "base/url.h"
 #include "shell/native_web_view.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/loopback_server.h"
 #include "support/tab_driving.h"
 #include "tabs/host_rules.h"
@@ -106,21 +107,6 @@ std::vector<std::string> profile_files_containing(const std::string& needle) {
 // The browser windows that are open, by label.
 std::vector<std::string> windows_now() {
     return browser().windows.window_labels();
-}
-
-// The one window among the open ones that `before` did not list.
-std::string new_window(const std::vector<std::string>& before) {
-    std::string label;
-    wait_until([&] {
-        for (const auto& candidate : windows_now()) {
-            if (std::find(before.begin(), before.end(), candidate) == before.end()) {
-                label = candidate;
-                return true;
-            }
-        }
-        return false;
-    });
-    return label;
 }
 
 // The sources of the icon images of a window's tab strip, in strip order.
@@ -353,7 +339,7 @@ TEST_F(Tabs, LoadIconsInTheirOwnContextSoThatAPrivateTabsIconLeavesNothingBehind
     // A private window opens the private page in a tab of its own chrome.
     auto before = windows_now();
     ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
-    const std::string private_window = new_window(before);
+    const std::string private_window = new_browser_window(before);
     ASSERT_FALSE(private_window.empty());
     ASSERT_TRUE(wait_for_chrome(private_window));
     browser().events.emit_to(private_window, "tab://open-new", private_pages.url("/private-page"));
@@ -362,7 +348,7 @@ TEST_F(Tabs, LoadIconsInTheirOwnContextSoThatAPrivateTabsIconLeavesNothingBehind
     // A normal window then opens a page whose icon comes from the same host.
     before = windows_now();
     ASSERT_TRUE(invoke_from("main", "open_window", {{"url", server().url("/normal-page")}}));
-    const std::string normal_window = new_window(before);
+    const std::string normal_window = new_browser_window(before);
     ASSERT_FALSE(normal_window.empty());
     ASSERT_TRUE(wait_until([&] { return icons.was_requested("/tracker-normal.png"); }));
     for (const auto& request : icons.requests_for("/tracker-normal.png")) {

@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
+#include "base/labels.h"
 #include "shell/application.h"
 
 namespace vessaro::test {
@@ -110,6 +112,21 @@ std::string tab_id(std::size_t index) {
 bool page_has_focus(const std::string& id) {
     auto focused = eval("tab-" + id, "document.hasFocus()", 5s);
     return focused && *focused == Json(true);
+}
+
+std::string new_browser_window(const std::vector<std::string>& before) {
+    std::string opened;
+    wait_until([&] {
+        for (const auto& label : browser().windows.window_labels()) {
+            if (labels::is_browser_window_label(label) &&
+                std::find(before.begin(), before.end(), label) == before.end()) {
+                opened = label;
+                return true;
+            }
+        }
+        return false;
+    });
+    return opened;
 }
 
 int closed_port() {

@@ -36,6 +36,10 @@ std::string tab_id(std::size_t index);
 
 bool page_has_focus(const std::string& id);
 
+// Waits for a browser window that `before` did not list and answers its label ("" when none
+// came in time).
+std::string new_browser_window(const std::vector<std::string>& before);
+
 // A loopback port that was free a moment ago, so that connecting to it is refused.
 int closed_port();
 
