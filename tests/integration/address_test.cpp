@@ -254,6 +254,15 @@ TEST_F(AddressRow, TheFieldFollowsFragmentJumpsAndPushStateButNotWhileTheUserTyp
     hide_with_page_click(id);
 }
 
+// The address field's text, with the row brought back first when the page's focus hid it (a
+// step through the history may hand the page the focus before or after its report arrives).
+Json shown_address() {
+    if (!toolbar_revealed()) {
+        reveal_with_keys();
+    }
+    return address_text();
+}
+
 TEST_F(AddressRow, BackAndForwardAreEnabledOnlyWhereTheHistoryGoes) {
     const std::string id = active_tab();
     reveal_with_keys();
@@ -261,11 +270,11 @@ TEST_F(AddressRow, BackAndForwardAreEnabledOnlyWhereTheHistoryGoes) {
     EXPECT_EQ(button_disabled("Forward"), true);
     // Back from /story/3.html, a same-document entry: the address and Forward follow.
     ASSERT_TRUE(click_chrome_element("main", ".toolbar [aria-label=Back]"));
-    ASSERT_TRUE(wait_until([&] { return address_text() == server().url("/story/2.html"); }))
+    ASSERT_TRUE(wait_until([&] { return shown_address() == server().url("/story/2.html"); }))
         << address_text();
     EXPECT_TRUE(wait_until([] { return button_disabled("Forward") == false; }));
     ASSERT_TRUE(click_chrome_element("main", ".toolbar [aria-label=Forward]"));
-    ASSERT_TRUE(wait_until([&] { return address_text() == server().url("/story/3.html"); }))
+    ASSERT_TRUE(wait_until([&] { return shown_address() == server().url("/story/3.html"); }))
         << address_text();
     EXPECT_TRUE(wait_until([] { return button_disabled("Forward") == true; }));
     EXPECT_EQ(button_disabled("Back"), false);
