@@ -1,5 +1,6 @@
 #include "base/config.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace vessaro {
@@ -11,6 +12,10 @@ Config make_build_config() {
 #ifdef VESSARO_DEV_SERVER_URL
     config.dev_server_url = VESSARO_DEV_SERVER_URL;
 #endif
+    // The one setting a deployment gives through the environment.
+    if (const char* endpoint = std::getenv("VESSARO_SCAN_ENDPOINT")) {
+        config.scan_endpoint = endpoint;
+    }
     return config;
 }
 

@@ -45,6 +45,11 @@ struct Config {
     // builds fetch updates over https alone.
     bool updater_allow_loopback_http = false;
 
+    // The malware-scan service that downloads are described to before they are saved: an
+    // https URL (plain http only to a loopback host); empty for none. Taken once from the
+    // environment variable VESSARO_SCAN_ENDPOINT.
+    std::string scan_endpoint;
+
     // When non-empty, chrome web views load from this development server instead of the
     // built-in assets.
     std::string dev_server_url;

@@ -93,4 +93,18 @@ constexpr bool is_valid_utf8(std::string_view text) noexcept {
     return true;
 }
 
+// The longest prefix of `text` of at most `max_bytes` bytes that does not end inside a UTF-8
+// sequence (for text that is UTF-8; other bytes are cut anywhere).
+constexpr std::string_view cut_utf8(std::string_view text, size_t max_bytes) noexcept {
+    if (text.size() <= max_bytes) {
+        return text;
+    }
+    size_t end = max_bytes;
+    // Back over continuation bytes to the start of the sequence that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace vessaro

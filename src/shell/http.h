@@ -26,6 +26,11 @@ public:
     // never follows a redirect from https to http ("a redirect from https to http"), refuses
     // bodies over the limit and answers only a successful status with a body.
     virtual Result<std::string> get(const std::string& url, const HttpLimits& limits) = 0;
+    // Sends `body` as JSON ("content-type: application/json") with POST and answers the
+    // response's body, under the same rules as `get`, except that a redirect is a failure (a
+    // request with a body is never sent on to another address).
+    virtual Result<std::string> post_json(const std::string& url, const std::string& body,
+                                          const HttpLimits& limits) = 0;
     // Whether the desktop's proxy settings connect to `url` directly, without a proxy. May
     // block (a proxy auto-configuration script can be consulted), so never on the main or the
     // command thread. A client that cannot tell answers false.

@@ -109,20 +109,32 @@ Result<std::string> read_body(GInputStream* stream, GCancellable* cancellable, s
     }
 }
 
-// GET over libsoup with a session of its own per request, so that worker threads never share
-// one. Redirects are followed by hand, at most five, only to http and https URLs and never
+// GET (and POST) over libsoup with a session of its own per request, so that worker threads never
+// share one. Redirects are followed by hand, at most five, only to http and https URLs and never
 // from https to http. Every network wait is bounded by an I/O time-out, and the whole request
 // by the limit's time-out, after which it is cancelled. A body is refused as soon as it is
 // known to exceed the limit (from Content-Length, or while reading).
 class SoupHttp final : public Http {
 public:
-    Result<std::string> get(const std::string& url, const HttpLimits& limits) override;
+    Result<std::string> get(const std::string& url, const HttpLimits& limits) override {
+        return send(url, nullptr, limits);
+    }
+    Result<std::string> post_json(const std::string& url, const std::string& body,
+                                  const HttpLimits& limits) override {
+        return send(url, &body, limits);
+    }
     bool connects_directly(const std::string& url) override;
+
+private:
+    // GET, or POST of `json_body` when there is one.
+    static Result<std::string> send(const std::string& url, const std::string* json_body,
+                                    const HttpLimits& limits);
 };
 
 }  // namespace
 
-Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limits) {
+Result<std::string> SoupHttp::send(const std::string& url, const std::string* json_body,
+                                   const HttpLimits& limits) {
     UriPtr uri(g_uri_parse(url.c_str(), kHttpUriFlags, nullptr));
     if (!uri || !is_web_scheme(uri.get())) {
         return Error{"not an http or https URL: " + url};
@@ -137,9 +149,15 @@ Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limi
     Deadline deadline(cancellable.get(), limits.timeout);
 
     for (int redirects = 0;; ++redirects) {
-        auto message = GObjectPtr<SoupMessage>::adopt(soup_message_new_from_uri("GET", uri.get()));
+        auto message = GObjectPtr<SoupMessage>::adopt(
+            soup_message_new_from_uri(json_body ? "POST" : "GET", uri.get()));
         // Redirects are ours to judge: libsoup would follow them without asking.
         soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+        if (json_body) {
+            auto bytes = g_bytes_new(json_body->data(), json_body->size());
+            soup_message_set_request_body_from_bytes(message.get(), "application/json", bytes);
+            g_bytes_unref(bytes);
+        }
         GErrorPtr error;
         auto stream = GObjectPtr<GInputStream>::adopt(
             soup_session_send(session.get(), message.get(), cancellable.get(), error.out()));
@@ -148,6 +166,9 @@ Result<std::string> SoupHttp::get(const std::string& url, const HttpLimits& limi
         }
         const guint status = soup_message_get_status(message.get());
         SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+        if (is_redirect(status) && json_body) {
+            return Error{"a redirect of a request with a body"};
+        }
         if (is_redirect(status)) {
             const char* location = soup_message_headers_get_one(headers, "Location");
             if (!location) {

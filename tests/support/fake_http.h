@@ -19,6 +19,8 @@ public:
     struct Request {
         std::string url;
         shell::HttpLimits limits;
+        // POST only.
+        std::string body;
     };
 
     void answer(const std::string& url, Result<std::string> answer) {
@@ -48,7 +50,19 @@ public:
     // An unknown URL fails like a refused connection.
     Result<std::string> get(const std::string& url, const shell::HttpLimits& limits) override {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({url, limits});
+        m_requests.push_back({url, limits, {}});
+        auto found = m_answers.find(url);
+        if (found == m_answers.end()) {
+            return Error{"connection refused"};
+        }
+        return found->second;
+    }
+
+    // Answered from the same table as `get`.
+    Result<std::string> post_json(const std::string& url, const std::string& body,
+                                  const shell::HttpLimits& limits) override {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({url, limits, body});
         auto found = m_answers.find(url);
         if (found == m_answers.end()) {
             return Error{"connection refused"};

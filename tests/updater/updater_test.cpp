@@ -55,6 +55,11 @@ public:
         return found->second;
     }
 
+    // The updater only fetches.
+    Result<std::string> post_json(const std::string& url, const std::string&,
+                                  const shell::HttpLimits&) override {
+        return Error{"unexpected POST to " + url};
+    }
     // The updater never asks how a URL is reached.
     bool connects_directly(const std::string&) override { return false; }
 
