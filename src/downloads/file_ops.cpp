@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace vessaro::downloads {
 
@@ -82,6 +83,15 @@ public:
     }
 
     int close(int handle) override { return result(::close(handle)); }
+
+    int make_folders(const std::string& path) override {
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (error) {
+            return -error.value();
+        }
+        return std::filesystem::is_directory(path, error) ? 0 : -ENOTDIR;
+    }
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ public:
     // Writes all of `data`.
     virtual int write_all(int handle, std::span<const uint8_t> data) = 0;
     virtual int close(int handle) = 0;
+    // Creates the folder `path` and any missing parents (permission bits 0777 before the umask);
+    // 0 when it is a folder afterwards.
+    virtual int make_folders(const std::string& path) = 0;
 };
 
 // The real file system.

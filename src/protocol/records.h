@@ -149,7 +149,7 @@ inline constexpr FieldSpec kDownloadPayloadFields[] = {
     field("id", text),
     field("phase", record(kDownloadPhase)),
     field("filename", text),
-    optional_field("path", text, "Where the file was saved in Downloads (\"unscanned\" only)."),
+    optional_field("path", text, "Where the file was saved in Downloads (\"saved\" and \"unscanned\" only)."),
     optional_field("reason", text),
     optional_field("riskScore", number, "How risky the content of a file blocked for it is, from 0 to 100."),
 };

@@ -143,6 +143,22 @@ public:
         return 0;
     }
 
+    // A folder and its parents come to exist, unless a file has one of their names.
+    int make_folders(const std::string& path) override {
+        calls.push_back("mkdir " + path);
+        for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+            const std::string part = path.substr(0, slash);
+            auto it = entries.find(part);
+            if (it != entries.end() && it->second.kind != Kind::folder) {
+                return -ENOTDIR;
+            }
+            entries[part] = Entry{Kind::folder, {}, 0755};
+            if (slash == std::string::npos) {
+                return 0;
+            }
+        }
+    }
+
     // Deleting this path fails with EACCES.
     std::string unlink_fails_for;
     int open_handles() const { return static_cast<int>(readers.size() + open_writers.size()); }

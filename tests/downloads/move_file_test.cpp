@@ -239,6 +239,7 @@ public:
         return m_real->write_all(handle, data);
     }
     int close(int handle) override { return m_real->close(handle); }
+    int make_folders(const std::string& path) override { return m_real->make_folders(path); }
 
 private:
     std::unique_ptr<FileOps> m_real;

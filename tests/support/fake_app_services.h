@@ -16,6 +16,8 @@ class FakeAppServices final : public shell::AppServices {
 public:
     std::optional<std::filesystem::path> data;
     std::optional<std::filesystem::path> cache;
+    // The user's Downloads folder; empty for none.
+    std::filesystem::path downloads;
 
     // The URIs handed to the desktop's handlers, in order.
     std::vector<std::string> opened() const {
@@ -29,7 +31,7 @@ public:
 
     std::optional<std::filesystem::path> data_dir() override { return data; }
     std::optional<std::filesystem::path> cache_dir() override { return cache; }
-    std::filesystem::path downloads_dir() override { return "/tmp"; }
+    std::filesystem::path downloads_dir() override { return downloads; }
     void open_uri_externally(const std::string& uri) override {
         std::lock_guard lock(m_mutex);
         m_opened.push_back(uri);

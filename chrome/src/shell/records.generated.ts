@@ -124,7 +124,7 @@ export interface DownloadPayload {
   id: string;
   phase: DownloadPhase;
   filename: string;
-  /** Where the file was saved in Downloads ("unscanned" only). */
+  /** Where the file was saved in Downloads ("saved" and "unscanned" only). */
   path?: string;
   reason?: string;
   /** How risky the content of a file blocked for it is, from 0 to 100. */
