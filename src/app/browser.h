@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "app/journal.h"
+#include "downloads/downloads.h"
 #include "page/page_observation.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
@@ -18,7 +19,8 @@ namespace vessaro::app {
 struct Browser {
     explicit Browser(shell::Shell platform)
         : shell(platform),
-          tabs(platform),
+          downloads(platform, downloads::settings_from_config()),
+          tabs(platform, downloads),
           page(tabs),
           windows(platform),
           journal(platform.app.data_dir()) {}
@@ -26,6 +28,7 @@ struct Browser {
     Browser& operator=(const Browser&) = delete;
 
     shell::Shell shell;
+    downloads::Downloads downloads;
     tabs::Tabs tabs;
     page::PageObservation page;
     windows::WindowManager windows;
@@ -51,6 +54,8 @@ struct Browser {
             return shell.threads;
         } else if constexpr (std::is_same_v<Part, shell::Http>) {
             return shell.http;
+        } else if constexpr (std::is_same_v<Part, downloads::Downloads>) {
+            return downloads;
         } else if constexpr (std::is_same_v<Part, tabs::Tabs>) {
             return tabs;
         } else if constexpr (std::is_same_v<Part, page::PageObservation>) {

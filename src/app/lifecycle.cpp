@@ -19,6 +19,8 @@ void on_started(Browser& browser) {
 
 void on_run_event(Browser& browser, const shell::RunEvent& event) {
     if (std::holds_alternative<shell::RunEvent::Exit>(event.event)) {
+        // Downloads still running end with the program and leave nothing in the staging folder.
+        browser.downloads.abandon_all();
         // Deleting the sentinel is what marks this run as cleanly ended.
         browser.journal.remove_sentinel();
     } else if (const auto* focus = std::get_if<shell::RunEvent::WindowFocus>(&event.event)) {

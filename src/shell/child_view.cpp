@@ -1,5 +1,7 @@
 #include "shell/child_view.h"
 
+#include <libsoup/soup.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -30,6 +32,27 @@ constexpr char kRestrictedPortReason[] = "Not allowed to use restricted network 
 bool replaced_by_blank(const std::string& requested, const char* committed) {
     return committed && std::string_view(committed) == "about:blank" &&
            (requested.starts_with("http://") || requested.starts_with("https://"));
+}
+
+// Where a child view's engine web view keeps the view's label.
+constexpr char kLabelKey[] = "vessaro-child-view-label";
+
+// Whether a response the top frame received is to be saved rather than shown: the server says
+// it is an attachment, or the engine cannot show its type.
+bool is_download_response(WebKitResponsePolicyDecision* decision) {
+    if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+        return true;
+    }
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    SoupMessageHeaders* headers =
+        response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    char* disposition = nullptr;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
+        return false;
+    }
+    const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return attachment;
 }
 
 NavigationRequest navigation_request(WebKitNavigationAction* action) {
@@ -64,6 +87,11 @@ WebKitContextMenuItem* open_elsewhere_item(const char* title, const char* name,
 
 }  // namespace
 
+std::string ChildView::label_of(WebKitWebView* web_view) {
+    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(web_view), kLabelKey));
+    return label ? label : "";
+}
+
 ChildView::ChildView(GtkShell& shell, ChildWebViewSpec spec)
     : m_shell(shell), m_spec(std::move(spec)) {}
 
@@ -97,6 +125,8 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
                                                     "user-content-manager", content.get(),
                                                     "settings", settings.get(), nullptr));
 
+    g_object_set_data_full(G_OBJECT(view->m_web_view), kLabelKey, g_strdup(s.label.c_str()),
+                           g_free);
     g_signal_connect(view->m_web_view, "destroy", G_CALLBACK(on_destroy), view);
     g_signal_connect(view->m_web_view, "decide-policy", G_CALLBACK(on_decide_policy), view);
     g_signal_connect(view->m_web_view, "create", G_CALLBACK(on_create), view);
@@ -437,6 +467,13 @@ gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
                                      WebKitPolicyDecisionType type, gpointer self) {
     auto* view = static_cast<ChildView*>(self);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (view->m_spec.on_download.decide_destination &&
+            webkit_response_policy_decision_is_main_frame_main_resource(response) &&
+            is_download_response(response)) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
         return FALSE;
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);

@@ -23,6 +23,8 @@ public:
     static ChildView* create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec spec);
 
     const std::string& label() const { return m_spec.label; }
+    // The label of the child view whose engine web view this is ("" for any other web view).
+    static std::string label_of(WebKitWebView* web_view);
     WebKitWebView* web_view() const { return m_web_view; }
     bool is_private() const { return m_spec.is_private; }
     const ChildWebViewSpec& spec() const { return m_spec; }
@@ -58,7 +60,8 @@ private:
     static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                     WebKitHitTestResult* hit, gpointer self);
-    // A link the user opens elsewhere: a middle or Control click, when the web view has a handler for them.
+    // A link the user opens elsewhere: a middle or Control click, when the web view has a handler
+    // for them.
     bool open_link_elsewhere(WebKitNavigationAction* action);
     static void on_found_text(WebKitFindController*, guint, gpointer self);
     static void on_failed_to_find_text(WebKitFindController*, gpointer self);

@@ -69,7 +69,10 @@ int GtkShell::run(int argc, char** argv) {
 void GtkShell::on_startup(GApplication*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     MainThread::attach();
-    shell->m_contexts = std::make_unique<WebContexts>(shell->data_dir(), shell->cache_dir());
+    shell->m_downloads = std::make_unique<EngineDownloads>(*shell);
+    shell->m_contexts = std::make_unique<WebContexts>(
+        shell->data_dir(), shell->cache_dir(),
+        [shell](WebKitWebContext* context) { shell->m_downloads->watch(context); });
     shell->install_menu_bar();
     if (auto handler = shell->m_setup.on_command) {
         shell->m_bridge.start([shell, handler](CommandRequest request, CommandReply reply) {
@@ -133,6 +136,8 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
 void GtkShell::on_shutdown(GApplication*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     shell->m_quitting = true;
+    // Downloads end with the program; their staging files go on the exit event.
+    shell->m_downloads->cancel_all();
     shell->run_event(RunEvent{RunEvent::Exit{}});
     // Release threads that wait on the main thread before joining them.
     MainThread::shut_down();

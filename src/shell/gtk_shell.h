@@ -16,6 +16,7 @@
 #include "shell/application.h"
 #include "shell/async_runtime.h"
 #include "shell/command_bridge.h"
+#include "shell/engine_downloads.h"
 #include "shell/page_scripts.h"
 #include "shell/web_contexts.h"
 
@@ -146,6 +147,7 @@ private:
     Shell m_shell{*this, *this, *this, *this, *this, *m_http};
     PageScripts m_page_scripts;
     GtkApplication* m_app = nullptr;
+    std::unique_ptr<EngineDownloads> m_downloads;
     std::unique_ptr<WebContexts> m_contexts;
     CommandBridge m_bridge;
     AsyncRuntime m_runtime{2};

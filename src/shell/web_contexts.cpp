@@ -63,8 +63,18 @@ void enable_page_icons(WebKitWebContext* context, const std::filesystem::path& d
 }  // namespace
 
 WebContexts::WebContexts(std::optional<std::filesystem::path> data_dir,
-                         std::optional<std::filesystem::path> cache_dir)
-    : m_data_dir(std::move(data_dir)), m_cache_dir(std::move(cache_dir)) {}
+                         std::optional<std::filesystem::path> cache_dir,
+                         std::function<void(WebKitWebContext*)> on_created)
+    : m_data_dir(std::move(data_dir)),
+      m_cache_dir(std::move(cache_dir)),
+      m_on_created(std::move(on_created)) {}
+
+GObjectPtr<WebKitWebContext> WebContexts::made(GObjectPtr<WebKitWebContext> context) {
+    if (m_on_created) {
+        m_on_created(context.get());
+    }
+    return context;
+}
 
 GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& name) {
     if (!m_data_dir || !m_cache_dir) {
@@ -83,7 +93,7 @@ GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& nam
 
 WebKitWebContext* WebContexts::chrome() {
     if (!m_chrome) {
-        m_chrome = make_persistent("chrome");
+        m_chrome = made(make_persistent("chrome"));
         register_asset_scheme(m_chrome.get());
         webkit_web_context_set_cache_model(m_chrome.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         // The chrome talks to nobody who should remember it: no cookie is stored or sent.
@@ -99,7 +109,7 @@ WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
     const std::string name = uuid_text(store_id);
     auto found = m_tabs.find(name);
     if (found == m_tabs.end()) {
-        auto context = make_persistent(name);
+        auto context = made(make_persistent(name));
         webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
         enable_page_icons(context.get(), m_data_dir.value_or("") / name);
         found = m_tabs.emplace(name, std::move(context)).first;
@@ -109,7 +119,7 @@ WebKitWebContext* WebContexts::tabs(const std::array<uint8_t, 16>& store_id) {
 
 WebKitWebContext* WebContexts::private_tabs() {
     if (!m_private) {
-        m_private = sandboxed(webkit_web_context_new_ephemeral());
+        m_private = made(sandboxed(webkit_web_context_new_ephemeral()));
         webkit_web_context_set_cache_model(m_private.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
         enable_page_icons(m_private.get(), {});
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +22,10 @@ namespace vessaro::shell {
 // directory, the private one in memory); the chrome's context stores no cookies.
 class WebContexts {
 public:
+    // `on_created` hears of each context as it is made, before it starts anything.
     WebContexts(std::optional<std::filesystem::path> data_dir,
-                std::optional<std::filesystem::path> cache_dir);
+                std::optional<std::filesystem::path> cache_dir,
+                std::function<void(WebKitWebContext*)> on_created = {});
 
     WebKitWebContext* chrome();
     WebKitWebContext* tabs(const std::array<uint8_t, 16>& store_id);
@@ -41,9 +44,11 @@ public:
 
 private:
     GObjectPtr<WebKitWebContext> make_persistent(const std::string& name);
+    GObjectPtr<WebKitWebContext> made(GObjectPtr<WebKitWebContext> context);
 
     std::optional<std::filesystem::path> m_data_dir;
     std::optional<std::filesystem::path> m_cache_dir;
+    std::function<void(WebKitWebContext*)> m_on_created;
     GObjectPtr<WebKitWebContext> m_chrome;
     std::map<std::string, GObjectPtr<WebKitWebContext>> m_tabs;
     GObjectPtr<WebKitWebContext> m_private;

@@ -30,19 +30,26 @@ struct FindRequest {
     bool case_sensitive = false;
 };
 
-// What a tab asks about a download it is about to start and reports when it ends.
+// A download the engine started in a web view, numbered by the shell; a number is never used
+// twice while the program runs.
+using DownloadKey = uint64_t;
+
+// What the engine says about a download it is about to start.
 struct DownloadRequest {
+    DownloadKey key = 0;
     std::string url;
-    std::string suggested_filename;
-    std::string mime_type;
+    // The file name the engine proposes (from the response's headers, the link or the URL),
+    // as it gave it: possibly not UTF-8. Nothing when it proposes none.
+    std::optional<std::string> suggested_filename;
 };
 
 struct DownloadHandler {
-    // Chooses the destination path; nothing cancels the download.
+    // On the main thread, once per download: the path the engine is to write it to, or
+    // nothing to cancel it.
     std::function<std::optional<std::filesystem::path>(const DownloadRequest&)> decide_destination;
-    // Called once with the final path and whether the download succeeded.
-    std::function<void(const DownloadRequest&, const std::filesystem::path&, bool succeeded)>
-        finished;
+    // On the main thread, once for each download that was given a path: whether the engine
+    // wrote all of it (false when it failed or was cancelled).
+    std::function<void(DownloadKey, bool succeeded)> finished;
 };
 
 // Where a script runs in a page. The page's own world is where the page's scripts run and where
@@ -107,6 +114,8 @@ struct ChildWebViewSpec {
     // address or history while it stays (never for a load not yet committed or one that
     // failed). On the main thread.
     std::function<void(const PageAddress&)> on_address;
+    // Downloads started by this web view's pages, links and responses; without a handler they
+    // are cancelled.
     DownloadHandler on_download;
     // The user asked to open a link elsewhere; the engine opens nothing. `by_user` is true for
     // what the page cannot make: a choice in its context menu, or a click whose press the shell

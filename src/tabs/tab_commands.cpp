@@ -110,6 +110,17 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
                                 : protocol::events::kTabOpenBackground;
         protocol::emit_to(owner->shell.events, chrome, event, Json(request.url));
     };
+    // The engine writes the tab's downloads into the staging folder; each one reports its steps
+    // to the chrome that owned the tab when it started, even after the tab closes or moves.
+    spec.on_download.decide_destination = [owner, tab,
+                                           incognito](const shell::DownloadRequest& request) {
+        const downloads::DownloadOrigin origin{tab->id(), owner->owners.owner_chrome(tab->id()),
+                                               incognito};
+        return owner->downloads.requested(origin, request);
+    };
+    spec.on_download.finished = [owner](shell::DownloadKey key, bool succeeded) {
+        owner->downloads.finished(key, succeeded);
+    };
     spec.on_history_button = [owner, tab](int step) {
         (void)(step < 0 ? go_back(*owner, tab->id()) : go_forward(*owner, tab->id()));
     };

@@ -2,12 +2,13 @@
 
 // The tabs subsystem's own state, one object created at start-up: which chrome owns each tab,
 // each open tab's state, who observes tab page loads, the overscroll colour new tabs get, and
-// the recent connection warm-ups. Handlers that need it take it as their context; it carries
-// the platform too.
+// the recent connection warm-ups; the downloads subsystem, which takes the tabs' downloads.
+// Handlers that need it take it as their context; it carries the platform too.
 
 #include <optional>
 #include <string>
 
+#include "downloads/downloads.h"
 #include "shell/shell.h"
 #include "tabs/preconnect.h"
 #include "tabs/tab_observer.h"
@@ -28,11 +29,14 @@ private:
 };
 
 struct Tabs {
-    explicit Tabs(shell::Shell platform) : shell(platform) {}
+    Tabs(shell::Shell platform, downloads::Downloads& tab_downloads)
+        : shell(platform), downloads(tab_downloads) {}
     Tabs(const Tabs&) = delete;
     Tabs& operator=(const Tabs&) = delete;
 
     shell::Shell shell;
+    // Where the downloads the tabs start go.
+    downloads::Downloads& downloads;
     TabOwners owners;
     TabStates states;
     TabObservers observers;

@@ -12,6 +12,7 @@
 #include "page/page_info_scripts.h"
 #include "page/page_observation.h"
 #include "page/page_report.h"
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
 #include "tabs/navigation_commands.h"
 #include "tabs/tab_commands.h"
@@ -85,7 +86,8 @@ protected:
     }
 
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     page::PageObservation page{tabs};
     tabs::TabObserver* observer = nullptr;
     shell::ChildWebViewSpec spec;
@@ -255,7 +257,8 @@ TEST_F(PageObserving, TheOldDocumentIsNotPolledBetweenALoadStartAndItsCommit) {
 
 TEST(ReadyStep, SendsOnlyWhenTitleOrFaviconChangedAndOmitsBlankOnes) {
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     page::PageObservation page{tabs};
     tabs::TabState tab("r1");
     EXPECT_TRUE(ready_step(page, tab, "A", std::nullopt));

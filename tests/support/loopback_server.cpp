@@ -12,6 +12,79 @@
 
 namespace vessaro::test {
 
+namespace {
+
+// A response body sent a chunk at a time, each appended once the one before is written: a
+// generated body of any size, or one cut off by closing the connection.
+struct BodyStream {
+    static constexpr size_t kChunkBytes = 64 * 1024;
+
+    LoopbackServer::Response response;
+    size_t total = 0;
+    size_t limit = 0;
+    size_t sent = 0;
+    std::string chunk;
+
+    static void start(SoupServerMessage* message, LoopbackServer::Response response) {
+        auto* stream = new BodyStream;
+        stream->total =
+            response.generated_bytes > 0 ? response.generated_bytes : response.body.size();
+        stream->limit =
+            response.cut_after > 0 ? std::min(response.cut_after, stream->total) : stream->total;
+        stream->response = std::move(response);
+        SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+        soup_message_headers_set_content_type(headers, stream->response.content_type.c_str(),
+                                              nullptr);
+        soup_message_headers_set_content_length(headers, static_cast<goffset>(stream->total));
+        g_signal_connect(message, "wrote-chunk", G_CALLBACK(on_wrote_chunk), stream);
+        g_signal_connect(message, "finished", G_CALLBACK(finish), stream);
+        g_signal_connect(message, "disconnected", G_CALLBACK(finish), stream);
+        stream->append_next(message);
+    }
+
+    static void finish(SoupServerMessage* message, gpointer data) {
+        g_signal_handlers_disconnect_by_data(message, data);
+        delete static_cast<BodyStream*>(data);
+    }
+
+    static void on_wrote_chunk(SoupServerMessage* message, gpointer data) {
+        auto* stream = static_cast<BodyStream*>(data);
+        if (stream->sent < stream->limit) {
+            stream->append_next(message);
+            return;
+        }
+        if (stream->limit < stream->total) {
+            g_signal_handlers_disconnect_by_data(message, stream);
+            delete stream;
+            GIOStream* connection = soup_server_message_steal_connection(message);
+            if (connection) {
+                g_io_stream_close(connection, nullptr, nullptr);
+                g_object_unref(connection);
+            }
+        }
+    }
+
+    void append_next(SoupServerMessage* message) {
+        const size_t n = std::min(kChunkBytes, limit - sent);
+        if (response.generated_bytes > 0) {
+            chunk.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                chunk[i] = LoopbackServer::generated_byte(sent + i);
+            }
+        } else {
+            chunk = response.body.substr(sent, n);
+        }
+        SoupMessageBody* body = soup_server_message_get_response_body(message);
+        soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
+        sent += n;
+        if (sent == total) {
+            soup_message_body_complete(body);
+        }
+    }
+};
+
+}  // namespace
+
 struct LoopbackServer::Impl {
     Caching caching = Caching::NoStore;
     GMainContext* context = nullptr;
@@ -27,8 +100,12 @@ struct LoopbackServer::Impl {
     static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                        gpointer data) {
         auto* impl = static_cast<Impl*>(data);
-        Response response{404, "text/plain", "not found", {}};
-        Request request{path, {}};
+        Response response{404, "text/plain", "not found", {}, 0, 0};
+        Request request{path, {}, {}};
+        if (SoupMessageBody* body = soup_server_message_get_request_body(message);
+            body && body->length > 0) {
+            request.body.assign(body->data, static_cast<size_t>(body->length));
+        }
         SoupMessageHeadersIter iter;
         soup_message_headers_iter_init(&iter, soup_server_message_get_request_headers(message));
         const char* header_name = nullptr;
@@ -55,6 +132,10 @@ struct LoopbackServer::Impl {
         }
         if (impl->caching == Caching::NoStore) {
             soup_message_headers_append(headers, "Cache-Control", "no-store");
+        }
+        if (response.generated_bytes > 0 || response.cut_after > 0) {
+            BodyStream::start(message, std::move(response));
+            return;
         }
         soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY,
                                          response.body.data(), response.body.size());

@@ -15,8 +15,8 @@ namespace vessaro::test {
 
 namespace {
 
-const char* const kEvents[] = {"tab://lifecycle", "tab://open-new", "tab://find-result",
-                               "vessaro://identity", "tab://page-click"};
+const char* const kEvents[] = {"tab://lifecycle",    "tab://open-new",   "tab://find-result",
+                               "vessaro://identity", "tab://page-click", "tab://download"};
 
 // Where the desktop handler of mail and phone links writes the URLs it is given.
 }  // namespace

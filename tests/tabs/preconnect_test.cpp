@@ -13,6 +13,7 @@
 
 #include <thread>
 
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
 #include "tabs/restricted_ports.h"
 #include "tabs/tabs.h"
@@ -121,7 +122,8 @@ private:
 
 TEST(Preconnect, AsksThePlatformAboutProxiesAndWarmsADirectOrigin) {
     test::FakeShell shell;
-    Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    Tabs tabs{shell.platform, downloads};
     Listener listener;
     ASSERT_NE(listener.port(), 0);
     const std::string origin = "http://127.0.0.1:" + std::to_string(listener.port());

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "base/app_info.h"
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
+#include "support/temp_dir.h"
 #include "tabs/navigation_commands.h"
 #include "tabs/open_external.h"
 #include "tabs/tab_icon.h"
@@ -49,7 +51,8 @@ protected:
     std::string owner(const std::string& id) const { return tabs.owners.owner_chrome(id); }
 
     FakeShell shell;
-    Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    Tabs tabs{shell.platform, downloads};
 };
 
 TEST_F(TabCommands, CreateTabBuildsTheWebViewAndRecordsItsOwner) {
@@ -488,6 +491,29 @@ TEST_F(TabCommands, MouseHistoryButtonsAndHardReloadReachTheWebView) {
     const std::vector<std::string> ops(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(ops, (std::vector<std::string>{"back tab-h1", "forward tab-h1", "reload tab-h1",
                                              "hard-reload tab-h1", "focus tab-h1"}));
+}
+
+TEST_F(TabCommands, ADownloadReportsToTheChromeThatOwnedTheTabWhenItStarted) {
+    test::TempDir dir("tab-downloads");
+    ASSERT_TRUE(dir) << dir.error();
+    shell.app.cache = dir / "cache";
+    shell.app.downloads = dir / "Downloads";
+    ASSERT_TRUE(create("d1", "https://example.com/", "win-2"));
+    const auto handler = shell.web_views.specs().at("tab-d1").on_download;
+    const auto staged = handler.decide_destination({7, "https://example.com/a.txt", {}});
+    ASSERT_TRUE(staged);
+    test::write_plain(*staged, "hello");
+    // The tab moves to another window (or closes) before its download ends.
+    tabs.owners.record("d1", "main");
+    handler.finished(7, true);
+    std::vector<std::string> targets;
+    for (const auto& e : shell.events.emitted()) {
+        if (e.event == "tab://download") {
+            targets.push_back(e.target + " " + e.payload["phase"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"win-2 started", "win-2 unscanned"}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Downloads" / "a.txt"));
 }
 
 TEST_F(TabCommands, OverscrollColorGoesToTheChromeAndTabsAndToTabsCreatedLater) {
