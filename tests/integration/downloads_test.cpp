@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/labels.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
+#include "support/desktop_input.h"
 #include "support/loopback_server.h"
 #include "support/tab_driving.h"
 
@@ -52,9 +55,7 @@ LoopbackServer::Response attachment(const std::string& filename, std::string bod
     return {200,
             type,
             std::move(body),
-            {{"Content-Disposition", "attachment; filename=\"" + filename + "\""}},
-            0,
-            0};
+            {{"Content-Disposition", "attachment; filename=\"" + filename + "\""}}};
 }
 
 // The "tab://download" payloads of tab `id` that the chrome `chrome` heard.
@@ -130,8 +131,8 @@ TEST_F(Downloads, AnAttachmentIsStagedCheckedAndSavedInTheUsersDownloadsFolder) 
 
 TEST_F(Downloads, LinksWithTheDownloadAttributeAndUnshowableResponsesSaveToo) {
     const std::string zip = std::string("PK\x03\x04", 4) + "zipped";
-    server().set("/archive", {200, "application/octet-stream", zip, {}, 0, 0});
-    server().set("/notes", {200, "text/plain", "plain notes", {}, 0, 0});
+    server().set("/archive", {200, "application/octet-stream", zip, {}});
+    server().set("/notes", {200, "text/plain", "plain notes", {}});
     server().set_html("/page",
                       "<a id=get download='my notes.txt' href='/notes'>n</a>"
                       "<a id=bin href='/archive'>a</a>");
@@ -267,6 +268,106 @@ TEST_F(Downloads, APrivateTabSavesLikeAnyOtherAndLeavesNothingStaged) {
     close("p1");
 }
 
+// Logs, in a window's chrome, every download notice it shows ("tone: text"), in order.
+void log_notices(const std::string& window) {
+    ASSERT_TRUE(eval(window, R"((() => {
+        if (window.__notices) return true;
+        window.__notices = [];
+        const note = () => {
+            for (const pill of document.querySelectorAll('.download-pill')) {
+                const tone = [...pill.classList].find((c) => /^download-pill-/.test(c));
+                const entry = tone.slice('download-pill-'.length) + ': ' + pill.textContent;
+                if (!window.__notices.includes(entry)) window.__notices.push(entry);
+            }
+        };
+        new MutationObserver(note).observe(document.body,
+            {subtree: true, childList: true, characterData: true});
+        return true;
+    })())"));
+}
+
+std::vector<std::string> notices(const std::string& window) {
+    auto seen = eval(window, "window.__notices");
+    return seen && seen->is_array() ? seen->get<std::vector<std::string>>()
+                                    : std::vector<std::string>{};
+}
+
+bool notice_seen(const std::string& window, const std::string& entry) {
+    return wait_until([&] {
+        const auto seen = notices(window);
+        return std::find(seen.begin(), seen.end(), entry) != seen.end();
+    });
+}
+
+int pills(const std::string& window) {
+    auto count = eval(window, "document.querySelectorAll('.download-pill').length");
+    return count && count->is_number() ? count->get<int>() : -1;
+}
+
+// Clicks, with the real pointer, the link of the page in the window's tab `id`.
+void click_link(const std::string& window, const std::string& id) {
+    const std::string label = labels::tab_label(id);
+    const auto link = element_rect(label, "#get");
+    const auto view = web_view_placement(label);
+    ASSERT_TRUE(link && view);
+    click_in_window(window,
+                    {view->x + link->x + link->width / 2, view->y + link->y + link->height / 2});
+}
+
+TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
+    fs::create_directories(downloads_folder());
+    LoopbackServer::Response big = attachment("report.pdf", "");
+    big.generated_bytes = 32 * 1024 * 1024;
+    server().set("/file", big);
+    server().set_html("/page", "<title>Reports</title><a id=get href='/file'>Get the report</a>");
+    ASSERT_TRUE(wait_for_chrome("main"));
+    ASSERT_TRUE(activate_window("main"));
+    log_notices("main");
+    // A second window, which must show nothing of the first one's downloads.
+    const auto before = browser().windows.window_labels();
+    ASSERT_TRUE(invoke_from("main", "open_window", {{"url", server().url("/page")}}));
+    const std::string other = new_browser_window(before);
+    ASSERT_FALSE(other.empty());
+    ASSERT_TRUE(wait_for_chrome(other));
+    log_notices(other);
+
+    // The user types the page's address into the first window and clicks the link.
+    ASSERT_TRUE(activate_window("main"));
+    press_keys("ctrl+l");
+    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    type_text(server().url("/page"));
+    press_keys("Return");
+    ASSERT_TRUE(wait_until([] { return strip().ends_with("Reports"); })) << strip();
+    ASSERT_FALSE(tab_ids().empty());
+    const std::string id = tab_ids().back();
+    ASSERT_TRUE(loaded(id, "/page"));
+    click_link("main", id);
+
+    EXPECT_TRUE(notice_seen("main", "ok: Scanning report.pdf...")) << to_json_text(notices("main"));
+    // The notice row pushes the page down rather than hiding under it.
+    EXPECT_TRUE(wait_until([&] {
+        auto bar =
+            eval("main", "document.querySelector('.chrome-bar').getBoundingClientRect().bottom");
+        auto view = web_view_placement(labels::tab_label(id));
+        return bar && bar->is_number() && view && view->y >= bar->get<double>() - 0.5;
+    }));
+    EXPECT_TRUE(notice_seen("main",
+                            "warn: report.pdf — Saved without full malware scan (scan "
+                            "endpoint not configured)"))
+        << to_json_text(notices("main"));
+    EXPECT_EQ(fs::file_size(downloads_folder() / "report.pdf"), 32u * 1024 * 1024);
+    EXPECT_TRUE(wait_until([] { return pills("main") == 0; }, 10s));
+
+    // A program gives the danger notice and is not kept.
+    server().set("/file", attachment("setup.exe", "MZ program"));
+    in_tab(id, "document.getElementById('get').click(), true");
+    EXPECT_TRUE(notice_seen("main", "danger: Blocked setup.exe — Windows executable (PE/EXE/DLL)"))
+        << to_json_text(notices("main"));
+    EXPECT_FALSE(fs::exists(downloads_folder() / "setup.exe"));
+    EXPECT_TRUE(notices(other).empty()) << to_json_text(notices(other));
+    browser().windows.close_window(other);
+}
+
 class DownloadScan : public Downloads {};
 
 TEST_F(DownloadScan, TheServiceHearsTheDigestAndDecides) {
@@ -275,7 +376,7 @@ TEST_F(DownloadScan, TheServiceHearsTheDigestAndDecides) {
         const char* phase;
         const char* reason;
     } cases[] = {
-        {{200, "application/json", R"({"verdict":"clean"})", {}, 0, 0}, "saved", nullptr},
+        {{200, "application/json", R"({"verdict":"clean"})", {}}, "saved", nullptr},
         {{200,
           "application/json",
           R"({"verdict":"malicious","label":"Test.Eicar","riskScore":99})",
@@ -284,7 +385,7 @@ TEST_F(DownloadScan, TheServiceHearsTheDigestAndDecides) {
           0},
          "blocked",
          "Test.Eicar"},
-        {{500, "text/plain", "down", {}, 0, 0},
+        {{500, "text/plain", "down", {}},
          "unscanned",
          "Saved without full malware scan (scan service unavailable)"},
     };
@@ -343,5 +444,5 @@ int main(int argc, char** argv) {
     } else {
         ::testing::GTEST_FLAG(filter) = "-DownloadScan.*";
     }
-    return test::run_browser_tests(argc, argv);
+    return test::run_browser_tests(argc, argv, test::record_main_chrome);
 }

@@ -53,7 +53,7 @@ struct BodyStream {
             stream->append_next(message);
             return;
         }
-        if (stream->limit < stream->total) {
+        if (stream->limit < stream->total && !stream->response.stall) {
             g_signal_handlers_disconnect_by_data(message, stream);
             delete stream;
             GIOStream* connection = soup_server_message_steal_connection(message);
@@ -100,7 +100,7 @@ struct LoopbackServer::Impl {
     static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                        gpointer data) {
         auto* impl = static_cast<Impl*>(data);
-        Response response{404, "text/plain", "not found", {}, 0, 0};
+        Response response{404, "text/plain", "not found", {}};
         Request request{path, {}, {}};
         if (SoupMessageBody* body = soup_server_message_get_request_body(message);
             body && body->length > 0) {

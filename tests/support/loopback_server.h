@@ -27,6 +27,9 @@ public:
         // When non-zero, the connection is closed after this many bytes of the body, though
         // the headers announced all of it.
         size_t cut_after = 0;
+        // With `cut_after`: the connection stays open instead, the rest of the body never
+        // coming (until the server goes).
+        bool stall = false;
     };
 
     // A request as it arrived: its path, its headers by lower-case name (repeated ones joined
@@ -55,7 +58,7 @@ public:
     // A path without a response answers 404.
     void set(const std::string& path, Response response);
     void set_html(const std::string& path, std::string html) {
-        set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}, 0, 0});
+        set(path, Response{200, "text/html; charset=utf-8", std::move(html), {}});
     }
 
     // "http://HOST:PORT" + path; host "127.0.0.2" gives the second loopback host.

@@ -84,7 +84,7 @@ std::string manifest(const std::string& version, const std::string& url,
 }
 
 LoopbackServer::Response body(std::string content, std::string type = "application/json") {
-    return LoopbackServer::Response{200, std::move(type), std::move(content), {}, 0, 0};
+    return LoopbackServer::Response{200, std::move(type), std::move(content), {}};
 }
 
 class UpdaterOverHttp : public ::testing::Test {
