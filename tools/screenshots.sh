@@ -12,7 +12,7 @@ ninja -C build -j1 chrome_screenshots
 VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh build/tests/integration/chrome_screenshots
 # Smaller files: no metadata, and the best compression.
 shots=(strip-light.png space-dark.png error-page.png strip-crowded.png private-window.png
-    private-start.png)
+    private-start.png download-notices.png)
 for shot in "${shots[@]}"; do
     convert "$out/$shot" -strip -define png:compression-level=9 "$out/$shot"
 done

@@ -255,6 +255,44 @@ TEST_F(Screenshots, CrowdedStrip) {
     capture("main", "strip-crowded.png");
 }
 
+TEST_F(Screenshots, DownloadNoticesInTheirThreeTones) {
+    // A download still arriving, a program refused and a file saved without a scan service.
+    LoopbackServer::Response stalled{
+        200, "application/octet-stream", "", {{"Content-Disposition", "attachment"}}};
+    stalled.generated_bytes = 700 * 1024 * 1024;
+    stalled.cut_after = 256 * 1024;
+    stalled.stall = true;
+    s_server->set("/dl/holiday-photos.zip", stalled);
+    s_server->set(
+        "/dl/setup.exe",
+        {200, "application/octet-stream", "MZ\x90", {{"Content-Disposition", "attachment"}}});
+    s_server->set(
+        "/dl/minutes.txt",
+        {200, "text/plain", "Minutes of the meeting", {{"Content-Disposition", "attachment"}}});
+    s_server->set_html("/downloads",
+                       page("Downloads", "/notes.svg", "background:#f8fafc;color:#0f172a",
+                            "<h1>Files for the trip</h1><p><a href='/dl/holiday-photos.zip'>"
+                            "Photos</a> · <a href='/dl/setup.exe'>Installer</a> · "
+                            "<a href='/dl/minutes.txt'>Minutes</a></p>"));
+    press_keys("ctrl+l");
+    enter_address("main", s_server->url("/downloads"), "Downloads");
+    const auto pills = [] {
+        auto count = eval("main", "document.querySelectorAll('.download-pill').length", 5s);
+        return count && count->is_number() ? count->get<int>() : -1;
+    };
+    for (const char* link : {"holiday-photos.zip", "setup.exe", "minutes.txt"}) {
+        const int before = pills();
+        press_keys("ctrl+l");
+        ASSERT_TRUE(wait_until([&] { return address_field_focused("main"); }));
+        type_text(s_server->url(std::string("/dl/") + link));
+        press_keys("Return");
+        ASSERT_TRUE(wait_until([&] { return pills() == before + 1; }));
+    }
+    ASSERT_TRUE(wait_until(
+        [&] { return chrome_shows("main", "!!document.querySelector('.download-pill-warn')"); }));
+    capture("main", "download-notices.png");
+}
+
 TEST_F(Screenshots, PrivateWindow) {
     const auto before = browser().windows.window_labels();
     ASSERT_TRUE(invoke_from("main", "open_incognito_window", Json::object()));
