@@ -36,6 +36,8 @@ struct BodyStream {
         soup_message_headers_set_content_type(headers, stream->response.content_type.c_str(),
                                               nullptr);
         soup_message_headers_set_content_length(headers, static_cast<goffset>(stream->total));
+        // Written chunks are let go, not kept for a body the server never reads back.
+        soup_message_body_set_accumulate(soup_server_message_get_response_body(message), FALSE);
         g_signal_connect(message, "wrote-chunk", G_CALLBACK(on_wrote_chunk), stream);
         g_signal_connect(message, "finished", G_CALLBACK(finish), stream);
         g_signal_connect(message, "disconnected", G_CALLBACK(finish), stream);
