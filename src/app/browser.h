@@ -9,6 +9,8 @@
 
 #include "app/journal.h"
 #include "page/page_observation.h"
+#include "privacy/editor_recovery.h"
+#include "privacy/media_permission.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
 #include "windows/window_manager.h"
@@ -20,6 +22,8 @@ struct Browser {
         : shell(platform),
           tabs(platform),
           page(tabs),
+          editor_recovery(tabs),
+          media_permissions(tabs),
           windows(platform),
           journal(platform.app.data_dir()) {}
     Browser(const Browser&) = delete;
@@ -28,6 +32,10 @@ struct Browser {
     shell::Shell shell;
     tabs::Tabs tabs;
     page::PageObservation page;
+    // Built after page observation, so that at a navigation start it runs after the tab's user
+    // agent is set.
+    privacy::EditorRecovery editor_recovery;
+    privacy::MediaPermissions media_permissions;
     windows::WindowManager windows;
     Journal journal;
 
