@@ -68,6 +68,7 @@ void MediaPermissions::request(const std::shared_ptr<tabs::TabState>& tab,
         answer(false);
         return;
     }
+    bool ask = false;
     {
         std::lock_guard lock(m_mutex);
         forget_closed_tabs();
@@ -76,11 +77,14 @@ void MediaPermissions::request(const std::shared_ptr<tabs::TabState>& tab,
             // A new tab, or a new one under the id of a closed one.
             entry = TabEntry{tab, std::nullopt, std::nullopt};
         }
-        if (entry.asking || entry.refused == generation) {
-            answer(false);
-            return;
+        ask = !entry.asking && entry.refused != generation;
+        if (ask) {
+            entry.asking = generation;
         }
-        entry.asking = generation;
+    }
+    if (!ask) {
+        answer(false);
+        return;
     }
     shell::PermissionPrompt prompt{media_prompt_question(origin, request),
                                    std::string(kMediaPromptDetail), std::string(kMediaRefuseLabel),
