@@ -10,6 +10,8 @@
 #include "app/journal.h"
 #include "downloads/downloads.h"
 #include "page/page_observation.h"
+#include "privacy/editor_recovery.h"
+#include "privacy/media_permission.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
 #include "windows/window_manager.h"
@@ -22,6 +24,8 @@ struct Browser {
           downloads(platform, downloads::settings_from_config()),
           tabs(platform, downloads),
           page(tabs),
+          editor_recovery(tabs),
+          media_permissions(tabs),
           windows(platform),
           journal(platform.app.data_dir()) {}
     Browser(const Browser&) = delete;
@@ -31,6 +35,10 @@ struct Browser {
     downloads::Downloads downloads;
     tabs::Tabs tabs;
     page::PageObservation page;
+    // Built after page observation, so that at a navigation start it runs after the tab's user
+    // agent is set.
+    privacy::EditorRecovery editor_recovery;
+    privacy::MediaPermissions media_permissions;
     windows::WindowManager windows;
     Journal journal;
 

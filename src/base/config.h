@@ -31,6 +31,9 @@ struct Config {
     // Google's online document editor and file-storage hosts. They also get the engine's own
     // user agent, and their caches are cleared once after the user-agent change.
     std::vector<std::string> google_editor_hosts = {"docs.google.com", "drive.google.com"};
+    // Tests only: tab web views get the engine's mock camera and microphone, so that a page's
+    // request reaches the prompt on a machine without devices (the engine refuses earlier).
+    bool mock_capture_devices = false;
     // Sign-in requests from the service's pages are presented only when their URL begins with
     // the origin of Google's OAuth 2.0 authorisation endpoint: scheme "://" host "/".
     std::string google_oauth_scheme = "https";

@@ -3,12 +3,16 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
+#include "base/config.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
 #include "shell/icon_png.h"
+#include "shell/main_thread.h"
 #include "shell/web_contexts.h"
 #include "shell/web_view_settings.h"
 
@@ -85,6 +89,58 @@ WebKitContextMenuItem* open_elsewhere_item(const char* title, const char* name,
     return item;
 }
 
+// The engine's camera and microphone, and its stand-ins where the configuration asks for them
+// (a machine without devices refuses before any prompt).
+void enable_media_capture(WebKitSettings* settings) {
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    if (config().mock_capture_devices) {
+        webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    }
+}
+
+// The engine's request, held until it is answered once: from any thread, with the first answer
+// given, or as a refusal when every copy of the answer is dropped unanswered.
+class PendingMediaRequest {
+public:
+    explicit PendingMediaRequest(WebKitPermissionRequest* request)
+        : m_request(GObjectPtr<WebKitPermissionRequest>::retain(request)) {}
+    PendingMediaRequest(const PendingMediaRequest&) = delete;
+    PendingMediaRequest& operator=(const PendingMediaRequest&) = delete;
+    ~PendingMediaRequest() {
+        if (!m_answered.exchange(true)) {
+            settle(m_request, false);
+        } else if (!MainThread::is_current()) {
+            // The last reference goes on the main thread, where the engine uses it.
+            MainThread::post([request = std::move(m_request)] {});
+        }
+    }
+
+    void answer(bool allow) {
+        if (!m_answered.exchange(true)) {
+            settle(m_request, allow);
+        }
+    }
+
+private:
+    static void settle(GObjectPtr<WebKitPermissionRequest> request, bool allow) {
+        MainThread::post([request = std::move(request), allow] {
+            if (allow) {
+                webkit_permission_request_allow(request.get());
+            } else {
+                webkit_permission_request_deny(request.get());
+            }
+        });
+    }
+
+    GObjectPtr<WebKitPermissionRequest> m_request;
+    std::atomic<bool> m_answered{false};
+};
+
+MediaAnswer media_answer(WebKitPermissionRequest* request) {
+    auto pending = std::make_shared<PendingMediaRequest>(request);
+    return [pending](bool allow) { pending->answer(allow); };
+}
+
 }  // namespace
 
 std::string ChildView::label_of(WebKitWebView* web_view) {
@@ -119,6 +175,9 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     if (!s.user_agent.empty()) {
         webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
     }
+    if (s.on_media_request) {
+        enable_media_capture(settings.get());
+    }
     WebKitWebContext* context =
         s.is_private ? shell.contexts().private_tabs() : shell.contexts().tabs(s.data_store_id);
     view->m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -143,6 +202,10 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     g_signal_connect(view->m_web_view, "button-press-event", G_CALLBACK(on_button_press), view);
     g_signal_connect(view->m_web_view, "scroll-event", G_CALLBACK(on_scroll), view);
     g_signal_connect(view->m_web_view, "context-menu", G_CALLBACK(on_context_menu), view);
+    if (s.on_media_request) {
+        g_signal_connect(view->m_web_view, "permission-request", G_CALLBACK(on_permission_request),
+                         view);
+    }
     g_signal_connect(view->m_web_view, "notify::favicon", G_CALLBACK(on_favicon_changed), view);
     // Redirects, fragment jumps and history.pushState/replaceState change the address; history
     // steps within the document change only the back-forward list.
@@ -461,6 +524,24 @@ void ChildView::on_destroy(GtkWidget*, gpointer self) {
     }
     view->m_shell.child_view_destroyed(view->label());
     delete view;
+}
+
+gboolean ChildView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                          gpointer self) {
+    auto* view = static_cast<ChildView*>(self);
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        return FALSE;
+    }
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const MediaRequest asked{webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+                             webkit_user_media_permission_is_for_video_device(media) != FALSE};
+    // Screen capture keeps the engine's own answer.
+    if (webkit_user_media_permission_is_for_display_device(media) ||
+        (!asked.audio && !asked.video)) {
+        return FALSE;
+    }
+    view->m_spec.on_media_request(asked, media_answer(request));
+    return TRUE;
 }
 
 gboolean ChildView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

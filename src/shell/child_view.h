@@ -58,6 +58,9 @@ private:
     static void on_address_changed(gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+    // A page asks for the camera or microphone; every other permission is the engine's.
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                          gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                     WebKitHitTestResult* hit, gpointer self);
     // A link the user opens elsewhere: a middle or Control click, when the web view has a handler

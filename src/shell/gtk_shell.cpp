@@ -218,6 +218,7 @@ void GtkShell::child_view_destroyed(const std::string& label) {
     }
     const bool was_private = view->is_private();
     m_child_views.erase(label);
+    m_prompts.dismiss(label);
     if (was_private) {
         const bool any_private =
             std::any_of(m_child_views.begin(), m_child_views.end(),

@@ -18,6 +18,7 @@
 #include "shell/command_bridge.h"
 #include "shell/engine_downloads.h"
 #include "shell/page_scripts.h"
+#include "shell/prompt_dialogs.h"
 #include "shell/web_contexts.h"
 
 namespace vessaro::shell {
@@ -86,6 +87,9 @@ public:
                       std::function<void(bool found)> on_done) override;
     void print_page(const std::string& label) override;
     std::string_view page_script(std::string_view name) override;
+    // In site_caches.cpp.
+    void remove_site_caches(std::function<bool(std::string_view site)> matches,
+                            std::function<void()> done) override;
 
     // Events.
     void emit_to(const std::string& label, std::string_view event, Json payload) override;
@@ -95,6 +99,10 @@ public:
     std::optional<Point> cursor_position() override;
     Result<void> popup_context_menu(const std::string& window_label,
                                     std::vector<ContextMenuItem> items) override;
+    // In prompt_dialogs.cpp.
+    void show_prompt(const std::string& web_view_label, PermissionPrompt prompt,
+                     std::function<void(bool allowed)> on_answer) override;
+    void dismiss_prompts(const std::string& web_view_label) override;
 
     // Desktop services.
     std::optional<std::filesystem::path> data_dir() override;
@@ -153,6 +161,7 @@ private:
     AsyncRuntime m_runtime{2};
     std::map<std::string, std::unique_ptr<WindowHost>> m_windows;
     std::map<std::string, ChildView*> m_child_views;
+    PromptDialogs m_prompts;
     // Long-lived loops of subsystems, stopped and joined at shutdown.
     struct Worker {
         std::jthread thread;

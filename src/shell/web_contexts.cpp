@@ -126,6 +126,15 @@ WebKitWebContext* WebContexts::private_tabs() {
     return m_private.get();
 }
 
+std::vector<WebKitWebsiteDataManager*> WebContexts::persistent_data_managers() {
+    std::vector<WebKitWebsiteDataManager*> managers;
+    for (const auto& [name, context] : m_tabs) {
+        managers.push_back(webkit_web_context_get_website_data_manager(context.get()));
+    }
+    managers.push_back(webkit_web_context_get_website_data_manager(chrome()));
+    return managers;
+}
+
 void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
     if (!any_private_tab_left) {
         m_private = {};

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
 #include "shell/gobject_ptr.h"
@@ -30,6 +31,9 @@ public:
     WebKitWebContext* chrome();
     WebKitWebContext* tabs(const std::array<uint8_t, 16>& store_id);
     WebKitWebContext* private_tabs();
+    // The website data of every persistent tab context made so far, then the chrome's (made
+    // if need be); private tabs' is not among them.
+    std::vector<WebKitWebsiteDataManager*> persistent_data_managers();
     // Private browsing data lives only as long as some private tab does.
     void release_private_tabs_if_unused(bool any_private_tab_left);
 

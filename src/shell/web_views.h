@@ -78,6 +78,17 @@ struct PageAddress {
 // or Control click on the link, the page's context menu) or a new window (the context menu).
 enum class LinkTarget { BackgroundTab, NewWindow };
 
+// A page's request for the camera, the microphone or both (never screen capture, which keeps
+// the engine's own answer).
+struct MediaRequest {
+    bool audio = false;
+    bool video = false;
+};
+
+// Answers one media request: true allows it, false refuses it. Only the first call counts, from
+// any thread; a request whose every copy of the answer is dropped unanswered is refused.
+using MediaAnswer = std::function<void(bool allow)>;
+
 // The largest PNG a tab's icon is handed over as; a bigger one is dropped.
 inline constexpr size_t kMaxIconPngBytes = 32 * 1024;
 // The side of the square a tab's icon is scaled down to fit (never up).
@@ -126,6 +137,9 @@ struct ChildWebViewSpec {
     std::function<void(int step)> on_history_button;
     // Control and the wheel over the page: 1 to zoom in, -1 to zoom out, one call per notch.
     std::function<void(int direction)> on_zoom_wheel;
+    // The page asked for the camera or microphone. Without a handler the engine's default
+    // holds. On the main thread.
+    std::function<void(const MediaRequest&, MediaAnswer)> on_media_request;
 };
 
 // What a script evaluated in a web view answered: its result as JSON text (nothing for
@@ -177,6 +191,14 @@ public:
                               std::function<void(bool found)> on_done) = 0;
     // Prints the page through the system's print dialog; the outcome is not reported.
     virtual void print_page(const std::string& label) = 0;
+
+    // Removes the caches (service workers, CacheStorage, disk and memory caches, offline
+    // application caches) of every site of the tab web views' stores that `matches` accepts: the
+    // persistent tab store, then the chrome's; private tabs' data is left alone. A site is named
+    // as the engine names its records, a host without port, usually its registrable domain.
+    // `done` runs once on the main thread when every store has answered.
+    virtual void remove_site_caches(std::function<bool(std::string_view site)> matches,
+                                    std::function<void()> done) = 0;
 
     // The text of a compiled-in script of page-scripts/, by file name; empty when there is
     // none. The text stays valid for the life of the program.

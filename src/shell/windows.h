@@ -57,6 +57,16 @@ struct ContextMenuItem {
     bool enabled = true;
 };
 
+// A question to the user in a dialog modal to a window: the question in bold, a line under it,
+// and two buttons, the refusing one the default (Return, Escape and closing the dialog choose
+// it). Texts are shown whole, wrapped, never cut short.
+struct PermissionPrompt {
+    std::string question;
+    std::string detail;
+    std::string refuse_label;
+    std::string allow_label;
+};
+
 class Windows {
 public:
     virtual ~Windows() = default;
@@ -88,6 +98,15 @@ public:
     // when the menu cannot take the pointer.
     virtual Result<void> popup_context_menu(const std::string& window_label,
                                             std::vector<ContextMenuItem> items) = 0;
+
+    // Shows `prompt` modal to the window that holds the web view `web_view_label` and hands the
+    // user's answer to `on_answer` once, on the main thread: true for the allowing button. The
+    // dialog is closed unanswered, and `on_answer` gets false, when the web view or its window
+    // goes away or dismiss_prompts is called for it; also at once when the web view is missing.
+    virtual void show_prompt(const std::string& web_view_label, PermissionPrompt prompt,
+                             std::function<void(bool allowed)> on_answer) = 0;
+    // Closes the web view's open prompts as refused.
+    virtual void dismiss_prompts(const std::string& web_view_label) = 0;
 };
 
 }  // namespace vessaro::shell

@@ -127,6 +127,17 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
     spec.on_zoom_wheel = [owner, tab](int direction) {
         (void)zoom_tab(*owner, tab->id(), direction > 0 ? "in" : "out");
     };
+    // The camera and microphone are asked for through the observer that takes the request.
+    spec.on_media_request = [owner, tab](const shell::MediaRequest& request,
+                                         shell::MediaAnswer answer) {
+        bool taken = false;
+        owner->observers.each([&](TabObserver& observer) {
+            taken = taken || observer.media_requested(tab, request, answer);
+        });
+        if (!taken) {
+            answer(false);
+        }
+    };
     return spec;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/web_views.h"
 #include "tabs/tab_state.h"
 
 namespace vessaro::tabs {
@@ -26,6 +27,13 @@ public:
     // A load failed for a reason the user should hear about (not cancelled, not replaced).
     virtual void load_failed(const std::shared_ptr<TabState>& tab, const std::string& url,
                              const std::string& error) = 0;
+    // The tab's page asked for the camera or microphone, on the main thread. An observer that
+    // takes the request answers it through `answer` and returns true; later observers are not
+    // asked. A request no observer takes is refused.
+    virtual bool media_requested(const std::shared_ptr<TabState>&, const shell::MediaRequest&,
+                                 const shell::MediaAnswer&) {
+        return false;
+    }
 };
 
 // Every subscribed observer, told in the order they subscribed.

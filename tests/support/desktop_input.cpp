@@ -104,6 +104,11 @@ void click_in_window(const std::string& window, shell::Point point, int button,
     }
 }
 
+void click_on_screen(shell::Point point) {
+    xdotool("mousemove " + std::to_string(std::lround(point.x)) + " " +
+            std::to_string(std::lround(point.y)) + " click 1");
+}
+
 void press_in_window(const std::string& window, shell::Point point) {
     if (auto at = screen_point(window, point)) {
         xdotool("mousemove " + *at + " mousedown 1");

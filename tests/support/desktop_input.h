@@ -25,6 +25,9 @@ void type_text(const std::string& text);
 void point_in_window(const std::string& window, shell::Point point);
 void click_in_window(const std::string& window, shell::Point point, int button = 1,
                      const std::string& held = "");
+// Clicks the left button at a point of the screen, in physical pixels (for windows the shell
+// does not name, such as dialogs).
+void click_on_screen(shell::Point point);
 // The two halves of a click, for what happens between them: the left button goes down at a
 // point of the window, and later comes up wherever the pointer is.
 void press_in_window(const std::string& window, shell::Point point);

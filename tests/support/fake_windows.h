@@ -136,6 +136,48 @@ public:
         m_popups.push_back({window, std::move(items)});
         return {};
     }
+    // Recorded as "prompt web-view question"; the prompt stays open until the test answers it
+    // or it is dismissed.
+    void show_prompt(const std::string& web_view, shell::PermissionPrompt prompt,
+                     std::function<void(bool)> on_answer) override {
+        std::lock_guard lock(m_mutex);
+        m_operations.push_back("prompt " + web_view + " " + prompt.question);
+        m_prompts.push_back({web_view, std::move(prompt), std::move(on_answer)});
+    }
+    // Recorded as "dismiss-prompts web-view"; its open prompts answer false.
+    void dismiss_prompts(const std::string& web_view) override {
+        record("dismiss-prompts " + web_view);
+        while (answer_prompt(web_view, false)) {
+        }
+    }
+
+    struct OpenPrompt {
+        std::string web_view;
+        shell::PermissionPrompt prompt;
+        std::function<void(bool)> on_answer;
+    };
+    std::vector<OpenPrompt> open_prompts() const {
+        std::lock_guard lock(m_mutex);
+        return m_prompts;
+    }
+    // Answers the web view's oldest open prompt as the user would; false when it has none.
+    // Nothing is held while the answer runs.
+    bool answer_prompt(const std::string& web_view, bool allowed) {
+        std::function<void(bool)> on_answer;
+        {
+            std::lock_guard lock(m_mutex);
+            auto found =
+                std::find_if(m_prompts.begin(), m_prompts.end(),
+                             [&](const OpenPrompt& open) { return open.web_view == web_view; });
+            if (found == m_prompts.end()) {
+                return false;
+            }
+            on_answer = std::move(found->on_answer);
+            m_prompts.erase(found);
+        }
+        on_answer(allowed);
+        return true;
+    }
 
 private:
     void record(std::string operation) {
@@ -150,6 +192,7 @@ private:
     std::map<std::string, shell::WindowSpec> m_created;
     std::vector<std::string> m_operations;
     std::vector<Popup> m_popups;
+    std::vector<OpenPrompt> m_prompts;
 };
 
 }  // namespace vessaro::test
