@@ -12,6 +12,7 @@
 
 #include "base/file_util.h"
 #include "page/page_observation.h"
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
 #include "support/temp_dir.h"
 #include "tabs/tab_commands.h"
@@ -67,7 +68,8 @@ protected:
 
     TempDir data{"recovery"};
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
 };
 
 TEST_F(Recovery, StartsOnlyOnTheEditorHostsAndTheirSubdomains) {
@@ -102,7 +104,8 @@ TEST_F(Recovery, StartsOnlyOnTheEditorHostsAndTheirSubdomains) {
         fs::remove(marker(), ignored);
         FakeShell fresh;
         fresh.app.data = shell.app.data;
-        tabs::Tabs fresh_tabs{fresh.platform};
+        downloads::Downloads fresh_downloads{fresh.platform, test::download_settings()};
+        tabs::Tabs fresh_tabs{fresh.platform, fresh_downloads};
         EditorRecovery recovery(fresh_tabs);
         EXPECT_EQ(recovery.maybe_recover_once("t1", c.url), c.starts) << c.url;
         EXPECT_EQ(fs::exists(marker()), c.starts) << c.url;
@@ -162,7 +165,8 @@ TEST_F(Recovery, DoesNothingWhenAnythingIsAtTheMarkersPath) {
         place();
         FakeShell fresh;
         fresh.app.data = shell.app.data;
-        tabs::Tabs fresh_tabs{fresh.platform};
+        downloads::Downloads fresh_downloads{fresh.platform, test::download_settings()};
+        tabs::Tabs fresh_tabs{fresh.platform, fresh_downloads};
         EditorRecovery recovery(fresh_tabs);
         EXPECT_FALSE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
         EXPECT_FALSE(recovery.cleared.load());
@@ -190,7 +194,8 @@ TEST_F(Recovery, AnUnwritableDataDirectoryStillClearsOncePerRunAndAgainInTheNext
     // The next run finds no marker and tries again.
     FakeShell next;
     next.app.data = shell.app.data;
-    tabs::Tabs next_tabs{next.platform};
+    downloads::Downloads next_downloads{next.platform, test::download_settings()};
+    tabs::Tabs next_tabs{next.platform, next_downloads};
     EditorRecovery recovery(next_tabs);
     EXPECT_TRUE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
 #include "tabs/tab_commands.h"
 
@@ -54,7 +55,8 @@ protected:
     size_t open_prompts() const { return shell.windows.open_prompts().size(); }
 
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     MediaPermissions media{tabs};
 };
 
@@ -231,7 +233,8 @@ protected:
 };
 
 TEST_F(MediaPromptWiring, ANavigationStartDismissesTheDialogAsARefusal) {
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     MediaPermissions media{tabs};
     auto spec = create(tabs, "t1");
     ASSERT_TRUE(spec.on_media_request);
@@ -255,7 +258,8 @@ TEST_F(MediaPromptWiring, ANavigationStartDismissesTheDialogAsARefusal) {
 }
 
 TEST_F(MediaPromptWiring, ARequestNobodyTakesIsRefused) {
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     auto spec = create(tabs, "t1");
     auto heard = std::make_shared<Heard>();
     spec.on_media_request(kBoth, recorder(heard));
