@@ -9,6 +9,8 @@
 
 #include "app/journal.h"
 #include "page/page_observation.h"
+#include "privacy/content_blocking.h"
+#include "privacy/site_data.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
 #include "windows/window_manager.h"
@@ -20,6 +22,8 @@ struct Browser {
         : shell(platform),
           tabs(platform),
           page(tabs),
+          blocking(tabs),
+          site_data(platform),
           windows(platform),
           journal(platform.app.data_dir()) {}
     Browser(const Browser&) = delete;
@@ -28,6 +32,8 @@ struct Browser {
     shell::Shell shell;
     tabs::Tabs tabs;
     page::PageObservation page;
+    privacy::ContentBlocking blocking;
+    privacy::SiteData site_data;
     windows::WindowManager windows;
     Journal journal;
 
@@ -55,6 +61,10 @@ struct Browser {
             return tabs;
         } else if constexpr (std::is_same_v<Part, page::PageObservation>) {
             return page;
+        } else if constexpr (std::is_same_v<Part, privacy::ContentBlocking>) {
+            return blocking;
+        } else if constexpr (std::is_same_v<Part, privacy::SiteData>) {
+            return site_data;
         } else if constexpr (std::is_same_v<Part, windows::WindowManager>) {
             return windows;
         } else {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/web_views.h"
 #include "tabs/tab_state.h"
 
 namespace vessaro::tabs {
@@ -26,6 +27,13 @@ public:
     // A load failed for a reason the user should hear about (not cancelled, not replaced).
     virtual void load_failed(const std::shared_ptr<TabState>& tab, const std::string& url,
                              const std::string& error) = 0;
+    // The tab's web view is about to be built for its first address `url`: an observer may add
+    // to what it is built with. On the thread that creates the tab.
+    virtual void configure_tab(const TabState& /*tab*/, const std::string& /*url*/,
+                               shell::ChildWebViewSpec& /*spec*/) {}
+    // The server redirected the load that started to `url`, on the main thread.
+    virtual void load_redirected(const std::shared_ptr<TabState>& /*tab*/,
+                                 const std::string& /*url*/) {}
 };
 
 // Every subscribed observer, told in the order they subscribed.
