@@ -10,8 +10,10 @@
 #include "app/journal.h"
 #include "downloads/downloads.h"
 #include "page/page_observation.h"
+#include "privacy/content_blocking.h"
 #include "privacy/editor_recovery.h"
 #include "privacy/media_permission.h"
+#include "privacy/site_data.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
 #include "windows/window_manager.h"
@@ -24,6 +26,8 @@ struct Browser {
           downloads(platform, downloads::settings_from_config()),
           tabs(platform, downloads),
           page(tabs),
+          blocking(tabs),
+          site_data(platform),
           editor_recovery(tabs),
           media_permissions(tabs),
           windows(platform),
@@ -35,6 +39,8 @@ struct Browser {
     downloads::Downloads downloads;
     tabs::Tabs tabs;
     page::PageObservation page;
+    privacy::ContentBlocking blocking;
+    privacy::SiteData site_data;
     // Built after page observation, so that at a navigation start it runs after the tab's user
     // agent is set.
     privacy::EditorRecovery editor_recovery;
@@ -68,6 +74,10 @@ struct Browser {
             return tabs;
         } else if constexpr (std::is_same_v<Part, page::PageObservation>) {
             return page;
+        } else if constexpr (std::is_same_v<Part, privacy::ContentBlocking>) {
+            return blocking;
+        } else if constexpr (std::is_same_v<Part, privacy::SiteData>) {
+            return site_data;
         } else if constexpr (std::is_same_v<Part, windows::WindowManager>) {
             return windows;
         } else {

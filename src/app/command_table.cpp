@@ -5,6 +5,8 @@
 #include "app/app_commands.h"
 #include "app/command.h"
 #include "page/page_dismiss.h"
+#include "privacy/content_blocking.h"
+#include "privacy/site_data.h"
 #include "protocol/records.h"
 #include "protocol/types.h"
 #include "tabs/navigation_commands.h"
@@ -70,6 +72,12 @@ const std::vector<CommandSpec>& command_table() {
         command("set_tab_session", result::null, tabs::set_tab_session, arg<Text>("id"), arg<OptionalText>("token")),
         command("preconnect", result::null, tabs::preconnect, arg<Text>("url")),
         command("set_overscroll_color", result::null, tabs::set_overscroll_color, arg<Text>("chrome"), arg<Text>("color"), arg<TextList>("ids")),
+        // Content blocking and site data.
+        command("set_blocking_enabled", result::null, privacy::set_blocking_enabled, arg<Text>("id"), arg<Text>("origin"), arg<Flag>("enabled")),
+        command("get_blocking_enabled", result::flag, privacy::get_blocking_enabled, arg<Text>("origin")),
+        command("set_blocking_disabled_origins", result::null, privacy::set_blocking_disabled_origins, arg<TextList>("origins")),
+        command("clear_site_data", result::null, privacy::clear_site_data, arg<Text>("host"), arg<OptionalText>("tabId")),
+        async_command("wipe_web_data", result::null, privacy::wipe_web_data),
         // Journal and store.
         command("telemetry_record", result::null, app::telemetry_record, arg<Text>("kind"), arg<Any>("data")),
         command("telemetry_peek", result::text_list, app::telemetry_peek, arg<Count>("limit")),

@@ -11,8 +11,9 @@
 namespace vessaro::app {
 
 void on_started(Browser& browser) {
-    // Content rules are compiled first (once content blocking exists), then crashes are
-    // journaled, then the launch is recorded.
+    // Content rules are compiled first, then crashes are journaled, then the launch is
+    // recorded.
+    browser.blocking.start();
     install_panic_hook(browser.journal);
     browser.journal.on_launch();
 }

@@ -9,6 +9,9 @@ namespace vessaro {
 // and costs memory and CPU for nothing, so deployments choose.
 enum class GpuPolicy { Never, OnDemand, Always };
 
+// The 170 advertising and tracking hosts blocked in third-party requests, as shipped.
+std::vector<std::string> shipped_block_list();
+
 // Everything a deployment decides, in one typed place. The defaults below are the release
 // configuration, compiled in; tests replace the whole record in-process before start-up.
 struct Config {
@@ -58,6 +61,12 @@ struct Config {
     std::string dev_server_url;
 
     GpuPolicy gpu_policy = GpuPolicy::Never;
+
+    // Content blocking: requests from a page to these hosts (and their subdomains), or to a
+    // host followed by the path prefix of an entry that carries one, are blocked when the page
+    // is on another site. Lower-case host names of a-z, 0-9, "." and "-"; the path prefix may
+    // also hold "/" and "_". Another entry is left out of the rules.
+    std::vector<std::string> block_list = shipped_block_list();
 };
 
 // The configuration in force. Set it (if at all) before the application starts; it is read

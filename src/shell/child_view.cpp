@@ -171,6 +171,12 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     };
     add_scripts(s.init_scripts, nullptr);
     add_scripts(s.shell_world_scripts, kShellWorldName);
+    // The content filter is in place before the first request goes out.
+    if (s.content_filter) {
+        if (WebKitUserContentFilter* filter = shell.content_filter(*s.content_filter)) {
+            webkit_user_content_manager_add_filter(content.get(), filter);
+        }
+    }
     auto settings = make_web_view_settings(WebViewRole::Tab);
     if (!s.user_agent.empty()) {
         webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
@@ -597,6 +603,10 @@ void ChildView::on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, 
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         view->m_address_live = true;
         view->report_address(true);
+    }
+    if (event == WEBKIT_LOAD_REDIRECTED && view->m_spec.on_redirect) {
+        const char* target = webkit_web_view_get_uri(web_view);
+        view->m_spec.on_redirect(target ? target : "");
     }
     if (!view->m_spec.on_page_load) {
         return;

@@ -32,6 +32,8 @@ class GtkShell final : public Windows,
                        public Events,
                        public AppServices,
                        public Threads,
+                       public ContentFilters,
+                       public WebsiteData,
                        public Application {
 public:
     explicit GtkShell(ApplicationSetup setup);
@@ -116,6 +118,21 @@ public:
     void spawn(std::function<void()> task) override;
     void start_worker(std::function<void(std::stop_token)> body) override;
 
+    // Content filters; in content_filter_store.cpp.
+    void prepare_filter(std::string identifier, std::string json_rules,
+                        std::function<void(Result<void>)> done) override;
+    void remove_stored_filters(std::string prefix, std::string keep) override;
+    void set_web_view_filter(const std::string& label,
+                             std::optional<std::string> identifier) override;
+    // The filter prepared under `identifier`, or null; main thread only.
+    WebKitUserContentFilter* content_filter(const std::string& identifier);
+
+    // Website data; in website_data_store.cpp.
+    void remove_site_data(DataStore store, DataKinds kinds,
+                          std::function<bool(const std::string& name)> matches,
+                          std::function<void()> done) override;
+    void clear_store(DataStore store, std::function<void()> done) override;
+
     // Runs a closure with the engine's web view on the main thread; it is not called when no
     // web view has the label.
     void with_native_web_view(const std::string& label, std::function<void(WebKitWebView*)> work);
@@ -152,7 +169,7 @@ private:
 
     ApplicationSetup m_setup;
     std::shared_ptr<Http> m_http = make_http();
-    Shell m_shell{*this, *this, *this, *this, *this, *m_http};
+    Shell m_shell{*this, *this, *this, *this, *this, *m_http, *this, *this};
     PageScripts m_page_scripts;
     GtkApplication* m_app = nullptr;
     std::unique_ptr<EngineDownloads> m_downloads;
@@ -171,6 +188,11 @@ private:
     std::mutex m_workers_mutex;
     std::list<Worker> m_workers;
     bool m_workers_stopped = false;
+    // The content filter store in the cache directory, made on first use, and the filters
+    // prepared from it by identifier; main thread only.
+    GObjectPtr<WebKitUserContentFilterStore> m_filter_store;
+    std::map<std::string, std::shared_ptr<WebKitUserContentFilter>> m_filters;
+    WebKitUserContentFilterStore* filter_store();
     // Print settings carry over from one print dialog to the next.
     GObjectPtr<GtkPrintSettings> m_print_settings;
     // While a context menu's choice is handled: the window the menu was shown over. The menu's

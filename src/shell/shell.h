@@ -1,9 +1,10 @@
 #pragma once
 
 // The platform the browser runs on, by capability: windows, web views, events to chrome web
-// views, desktop services, threads and HTTP, each a small toolkit-free interface of its own
-// (windows.h, web_views.h, events.h, app_services.h, threads.h, http.h), so that subsystem code
-// and its tests use them without GTK. `Shell` bundles them for the code that needs several.
+// views, desktop services, threads, HTTP, content filters and website data, each a small
+// toolkit-free interface of its own (windows.h, web_views.h, events.h, app_services.h,
+// threads.h, http.h, content_filters.h, website_data.h), so that subsystem code and its tests
+// use them without GTK. `Shell` bundles them for the code that needs several.
 //
 // Every method may be called from any thread. Operations that change a window or a web view
 // are queued to the main thread in the order they are issued; queries and operations that
@@ -18,10 +19,12 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/app_services.h"
+#include "shell/content_filters.h"
 #include "shell/events.h"
 #include "shell/http.h"
 #include "shell/threads.h"
 #include "shell/web_views.h"
+#include "shell/website_data.h"
 #include "shell/windows.h"
 
 namespace vessaro::shell {
@@ -34,6 +37,8 @@ struct Shell {
     AppServices& app;
     Threads& threads;
     Http& http;
+    ContentFilters& filters;
+    WebsiteData& website_data;
 };
 
 // One request from a chrome web view.

@@ -88,6 +88,9 @@ GObjectPtr<WebKitWebContext> WebContexts::make_persistent(const std::string& nam
     (void)create_private_directories(cache);
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    // Passwords typed into the engine's own login dialog (HTTP authentication) would go to the
+    // desktop's secret store, where clearing a site's data cannot reach them; keep none.
+    webkit_website_data_manager_set_persistent_credential_storage_enabled(manager.get(), FALSE);
     return sandboxed(webkit_web_context_new_with_website_data_manager(manager.get()));
 }
 

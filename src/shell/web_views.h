@@ -109,10 +109,14 @@ struct ChildWebViewSpec {
     // Non-private web views with the same identifier share their website data.
     std::array<uint8_t, 16> data_store_id{};
     Rect bounds;
+    // The content filter (see content_filters.h) in place before the first load, if any.
+    std::optional<std::string> content_filter;
 
     // Navigation of the top frame or a subframe: return false to refuse it.
     std::function<bool(const NavigationRequest&)> on_navigation;
     std::function<void(PageLoadPhase, const std::string& url)> on_page_load;
+    // The server redirected the load that started to `url`, before anything committed.
+    std::function<void(const std::string& url)> on_redirect;
     // A load that failed (not one that was cancelled or replaced): the engine's error text.
     std::function<void(const std::string& url, const std::string& error)> on_load_failed;
     // A page asked to open a window (link target, window.open); the engine opens nothing.

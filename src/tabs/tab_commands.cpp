@@ -79,6 +79,10 @@ shell::ChildWebViewSpec tab_spec(Tabs& tabs, const std::string& chrome,
             }
         });
     };
+    spec.on_redirect = [owner, tab](const std::string& target) {
+        owner->observers.each(
+            [&](TabObserver& observer) { observer.load_redirected(tab, target); });
+    };
     spec.on_load_failed = [owner, tab](const std::string& target, const std::string& error) {
         tab->load_failed();
         owner->observers.each(
@@ -173,8 +177,10 @@ Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::str
     auto tab = std::make_shared<TabState>(id);
     tabs.states.add(tab);
     const std::string label = labels::tab_label(id);
-    auto built = shell.web_views.add_child_web_view(
-        chrome, tab_spec(tabs, chrome, tab, *parsed, bounds, incognito));
+    auto spec = tab_spec(tabs, chrome, tab, *parsed, bounds, incognito);
+    tabs.observers.each(
+        [&](TabObserver& observer) { observer.configure_tab(*tab, parsed->href(), spec); });
+    auto built = shell.web_views.add_child_web_view(chrome, std::move(spec));
     if (!built) {
         // The owner entry stays until close_tab, as for any tab.
         return Error{built.error()};

@@ -27,6 +27,13 @@ public:
     // A load failed for a reason the user should hear about (not cancelled, not replaced).
     virtual void load_failed(const std::shared_ptr<TabState>& tab, const std::string& url,
                              const std::string& error) = 0;
+    // The tab's web view is about to be built for its first address `url`: an observer may add
+    // to what it is built with. On the thread that creates the tab.
+    virtual void configure_tab(const TabState& /*tab*/, const std::string& /*url*/,
+                               shell::ChildWebViewSpec& /*spec*/) {}
+    // The server redirected the load that started to `url`, on the main thread.
+    virtual void load_redirected(const std::shared_ptr<TabState>& /*tab*/,
+                                 const std::string& /*url*/) {}
     // The tab's page asked for the camera or microphone, on the main thread. An observer that
     // takes the request answers it through `answer` and returns true; later observers are not
     // asked. A request no observer takes is refused.

@@ -12,6 +12,16 @@ void TabOwners::forget(const std::string& tab_id) {
     m_by_tab.erase(tab_id);
 }
 
+std::vector<std::string> TabOwners::tab_ids() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> ids;
+    ids.reserve(m_by_tab.size());
+    for (const auto& entry : m_by_tab) {
+        ids.push_back(entry.first);
+    }
+    return ids;
+}
+
 std::string TabOwners::owner_chrome(const std::string& tab_id) const {
     std::lock_guard lock(m_mutex);
     auto found = m_by_tab.find(tab_id);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "protocol/events.h"
@@ -19,6 +20,9 @@ public:
     // Written by create_tab (replacing an earlier entry) and close_tab, and by nothing else.
     void record(const std::string& tab_id, const std::string& chrome);
     void forget(const std::string& tab_id);
+
+    // Every tab with an entry, that is every tab created and not closed.
+    std::vector<std::string> tab_ids() const;
 
     // The chrome label that owns the tab, or "main" when none is recorded.
     std::string owner_chrome(const std::string& tab_id) const;

@@ -5,10 +5,12 @@
 
 #include "shell/shell.h"
 #include "support/fake_app_services.h"
+#include "support/fake_content_filters.h"
 #include "support/fake_events.h"
 #include "support/fake_http.h"
 #include "support/fake_threads.h"
 #include "support/fake_web_views.h"
+#include "support/fake_website_data.h"
 #include "support/fake_windows.h"
 
 namespace vessaro::test {
@@ -23,9 +25,11 @@ struct FakeShell {
     FakeEvents events;
     FakeAppServices app;
     FakeHttp http;
+    FakeContentFilters filters;
+    FakeWebsiteData website_data;
     // Declared last: workers stop first, before anything they use goes away.
     FakeThreads threads;
-    shell::Shell platform{windows, web_views, events, app, threads, http};
+    shell::Shell platform{windows, web_views, events, app, threads, http, filters, website_data};
 };
 
 }  // namespace vessaro::test

@@ -278,6 +278,37 @@ export interface GeneratedCommands {
     };
     result: null;
   };
+  set_blocking_enabled: {
+    args: {
+      id: string;
+      origin: string;
+      enabled: boolean;
+    };
+    result: null;
+  };
+  get_blocking_enabled: {
+    args: {
+      origin: string;
+    };
+    result: boolean;
+  };
+  set_blocking_disabled_origins: {
+    args: {
+      origins: string[];
+    };
+    result: null;
+  };
+  clear_site_data: {
+    args: {
+      host: string;
+      tabId?: string | null;
+    };
+    result: null;
+  };
+  wipe_web_data: {
+    args: {};
+    result: null;
+  };
   telemetry_record: {
     args: {
       kind: string;
