@@ -9,6 +9,7 @@
 #include <set>
 
 #include "base/config.h"
+#include "support/download_settings.h"
 #include "support/fake_shell.h"
 #include "tabs/tab_commands.h"
 
@@ -101,7 +102,8 @@ TEST(ShippedList, Has170UsableDistinctEntriesTwoOfThemWithAPath) {
 
 TEST(Exceptions, AreExactOriginStringsReplacedWholeAndBounded) {
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     ContentBlocking blocking{tabs};
     const auto enabled = [&](const std::string& origin) {
         return get_blocking_enabled(blocking, origin).value().get<bool>();
@@ -169,7 +171,8 @@ protected:
     }
 
     FakeShell shell;
-    tabs::Tabs tabs{shell.platform};
+    downloads::Downloads downloads{shell.platform, test::download_settings()};
+    tabs::Tabs tabs{shell.platform, downloads};
     ContentBlocking blocking{tabs};
 };
 
