@@ -28,7 +28,7 @@ struct Browser {
           page(tabs),
           blocking(tabs),
           site_data(platform),
-          editor_recovery(tabs),
+          editor_recovery(tabs, site_data),
           media_permissions(tabs),
           windows(platform),
           journal(platform.app.data_dir()) {}

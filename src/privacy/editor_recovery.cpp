@@ -13,11 +13,6 @@ namespace vessaro::privacy {
 
 namespace {
 
-bool is_under(std::string_view longer, std::string_view shorter) {
-    return longer.size() > shorter.size() && longer.ends_with(shorter) &&
-           longer[longer.size() - shorter.size() - 1] == '.';
-}
-
 // Writes the marker: its folder with any missing parents (0777 less the process's mask), then
 // "1". Every failure is ignored; the clean-up goes on, and a later run tries again.
 void write_marker(const std::filesystem::path& marker) {
@@ -55,16 +50,8 @@ std::optional<std::filesystem::path> editor_clear_flag_path(shell::AppServices& 
     return *data / kEditorClearMarker;
 }
 
-bool cache_site_matches_host(std::string_view site, std::string_view host) {
-    if (site.empty() || host.empty()) {
-        return false;
-    }
-    // A parent is a domain of its own, never a bare top-level name ("com").
-    const bool parent = site.find('.') != std::string_view::npos && is_under(host, site);
-    return site == host || parent || is_under(site, host);
-}
-
-EditorRecovery::EditorRecovery(tabs::Tabs& observed) : shell(observed.shell) {
+EditorRecovery::EditorRecovery(tabs::Tabs& observed, SiteData& cleared_through)
+    : shell(observed.shell), site_data(cleared_through) {
     observed.observers.subscribe(std::make_shared<RecoveryObserver>(*this));
 }
 
@@ -93,17 +80,16 @@ bool EditorRecovery::maybe_recover_once(const std::string& tab_id, const std::st
     }
     write_marker(*marker);
 
-    const std::string site_host(tabs::strip_www(host));
+    // The caches of the host's site in the tab stores and the chrome's: the host itself, its
+    // subdomains and its parent domains short of a public suffix.
     shell::WebViews& web_views = shell.web_views;
     const std::string label = labels::tab_label(tab_id);
-    web_views.remove_site_caches(
-        [site_host](std::string_view site) { return cache_site_matches_host(site, site_host); },
-        [&web_views, label] {
-            // A tab closed meanwhile is not reloaded; its caches are cleared all the same.
-            if (web_views.has_web_view(label)) {
-                web_views.reload(label, false);
-            }
-        });
+    clear_site_caches_then(site_data, host, [&web_views, label] {
+        // A tab closed meanwhile is not reloaded; its caches are cleared all the same.
+        if (web_views.has_web_view(label)) {
+            web_views.reload(label, false);
+        }
+    });
     return true;
 }
 

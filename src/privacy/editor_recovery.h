@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "privacy/site_data.h"
 #include "shell/shell.h"
 #include "tabs/tabs.h"
 
@@ -24,16 +25,10 @@ inline constexpr std::string_view kEditorClearMarker = "ua_migration_cleared_goo
 // The marker's path, or nothing when the data directory is unknown.
 std::optional<std::filesystem::path> editor_clear_flag_path(shell::AppServices& app);
 
-// Whether the engine's records named `site` (a host without port, usually a registrable domain)
-// belong to `host`: the two are equal, or one is a parent domain of the other at a label
-// boundary ("example.com" for "docs.example.com" and the reverse, never "ample.com"); a parent
-// has at least two labels ("com" belongs to no host).
-bool cache_site_matches_host(std::string_view site, std::string_view host);
-
 struct EditorRecovery {
     // Subscribes to every tab's page loads. Subscribe it after page observation, which sets a
     // tab's user agent at the start of each load: the check runs after that.
-    explicit EditorRecovery(tabs::Tabs& observed);
+    EditorRecovery(tabs::Tabs& observed, SiteData& cleared_through);
     EditorRecovery(const EditorRecovery&) = delete;
     EditorRecovery& operator=(const EditorRecovery&) = delete;
 
@@ -45,6 +40,7 @@ struct EditorRecovery {
     bool maybe_recover_once(const std::string& tab_id, const std::string& url);
 
     shell::Shell shell;
+    SiteData& site_data;
     // Set when the clean-up starts in this run, before the marker is written, so that it is
     // attempted at most once per run even when the marker cannot be written.
     std::atomic<bool> cleared{false};

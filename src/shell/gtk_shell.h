@@ -89,9 +89,6 @@ public:
                       std::function<void(bool found)> on_done) override;
     void print_page(const std::string& label) override;
     std::string_view page_script(std::string_view name) override;
-    // In site_caches.cpp.
-    void remove_site_caches(std::function<bool(std::string_view site)> matches,
-                            std::function<void()> done) override;
 
     // Events.
     void emit_to(const std::string& label, std::string_view event, Json payload) override;

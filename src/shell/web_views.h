@@ -196,14 +196,6 @@ public:
     // Prints the page through the system's print dialog; the outcome is not reported.
     virtual void print_page(const std::string& label) = 0;
 
-    // Removes the caches (service workers, CacheStorage, disk and memory caches, offline
-    // application caches) of every site of the tab web views' stores that `matches` accepts: the
-    // persistent tab store, then the chrome's; private tabs' data is left alone. A site is named
-    // as the engine names its records, a host without port, usually its registrable domain.
-    // `done` runs once on the main thread when every store has answered.
-    virtual void remove_site_caches(std::function<bool(std::string_view site)> matches,
-                                    std::function<void()> done) = 0;
-
     // The text of a compiled-in script of page-scripts/, by file name; empty when there is
     // none. The text stays valid for the life of the program.
     virtual std::string_view page_script(std::string_view name) = 0;

@@ -28,29 +28,26 @@ size_t count_of(const std::vector<std::string>& operations, const std::string& o
     return static_cast<size_t>(std::count(operations.begin(), operations.end(), operation));
 }
 
-TEST(CacheSiteMatchesHost, MatchesTheHostItsParentsAndItsSubdomainsAtLabelBoundaries) {
-    struct Case {
-        const char* site;
-        const char* host;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"docs.example.com", "docs.example.com", true},
-        {"example.com", "docs.example.com", true},            // a parent domain of the host
-        {"mail.shop.example.com", "shop.example.com", true},  // a subdomain of the host
-        {"ample.com", "example.com", false},                  // a text suffix, not a label
-        {"example.com", "ample.com", false},
-        {"xdocs.example.com", "docs.example.com", false},
-        {"other.org", "docs.example.com", false},
-        {"", "docs.example.com", false},
-        {"example.com", "", false},
-        {"localhost", "localhost", true},
-        {"127.0.0.1", "localhost", false},
-        {"com", "example.com", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(cache_site_matches_host(c.site, c.host), c.matches) << c.site << " / " << c.host;
+// The engine's records the stores hold: the editor's registrable domain, its hosts and others.
+const std::vector<std::string> kRecords = {"google.com",        "docs.google.com",
+                                           "a.docs.google.com", "drive.google.com",
+                                           "gle.com",           "example.com"};
+
+// Gives the fake stores their records and holds their answers, as stores that have not
+// answered yet.
+void fill_stores(FakeShell& shell) {
+    shell.website_data.hold_answers = true;
+    shell.website_data.set_records("tabs", kRecords);
+    shell.website_data.set_records("chrome", kRecords);
+}
+
+// How many cache removals the stores were asked for.
+size_t cache_removals(const FakeShell& shell) {
+    size_t count = 0;
+    for (const auto& op : shell.website_data.operations()) {
+        count += op.starts_with("remove ") ? 1 : 0;
     }
+    return count;
 }
 
 class Recovery : public ::testing::Test {
@@ -58,6 +55,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(data) << data.error();
         shell.app.data = data.path() / "app";
+        fill_stores(shell);
         shell::ChildWebViewSpec spec;
         spec.label = "tab-t1";
         ASSERT_TRUE(shell.web_views.add_child_web_view("main", std::move(spec)));
@@ -70,6 +68,7 @@ protected:
     FakeShell shell;
     downloads::Downloads downloads{shell.platform, test::download_settings()};
     tabs::Tabs tabs{shell.platform, downloads};
+    SiteData site_data{shell.platform};
 };
 
 TEST_F(Recovery, StartsOnlyOnTheEditorHostsAndTheirSubdomains) {
@@ -104,51 +103,49 @@ TEST_F(Recovery, StartsOnlyOnTheEditorHostsAndTheirSubdomains) {
         fs::remove(marker(), ignored);
         FakeShell fresh;
         fresh.app.data = shell.app.data;
+        fill_stores(fresh);
         downloads::Downloads fresh_downloads{fresh.platform, test::download_settings()};
         tabs::Tabs fresh_tabs{fresh.platform, fresh_downloads};
-        EditorRecovery recovery(fresh_tabs);
+        SiteData fresh_site_data{fresh.platform};
+        EditorRecovery recovery(fresh_tabs, fresh_site_data);
         EXPECT_EQ(recovery.maybe_recover_once("t1", c.url), c.starts) << c.url;
         EXPECT_EQ(fs::exists(marker()), c.starts) << c.url;
-        EXPECT_EQ(fresh.web_views.pending_cache_removals().size(), c.starts ? 1u : 0u) << c.url;
+        EXPECT_EQ(cache_removals(fresh), c.starts ? 2u : 0u) << c.url;
     }
 }
 
 TEST_F(Recovery, WritesTheMarkerClearsTheHostsCachesAndThenReloadsTheTab) {
-    EditorRecovery recovery(tabs);
+    EditorRecovery recovery(tabs, site_data);
     ASSERT_TRUE(recovery.maybe_recover_once("t1", "https://www.docs.google.com/document/d/1"));
     EXPECT_TRUE(recovery.cleared.load());
     EXPECT_EQ(read_file(marker()), std::optional<std::string>("1"));
 
-    // Only the caches of the host's own records go: its registrable domain, itself and its
-    // subdomains.
-    const auto removals = shell.web_views.pending_cache_removals();
-    ASSERT_EQ(removals.size(), 1u);
-    for (const char* site : {"google.com", "docs.google.com", "a.docs.google.com"}) {
-        EXPECT_TRUE(removals[0](site)) << site;
-    }
-    for (const char* site : {"drive.google.com", "gle.com", "example.com", "com", ""}) {
-        EXPECT_FALSE(removals[0](site)) << site;
-    }
+    // Only the caches of the host's own records go, in the tab stores and then the chrome's:
+    // its registrable domain, itself and its subdomains.
+    EXPECT_EQ(shell.website_data.operations(),
+              (std::vector<std::string>{
+                  "remove tabs caches google.com,docs.google.com,a.docs.google.com",
+                  "remove chrome caches google.com,docs.google.com,a.docs.google.com"}));
     // The tab reloads once the stores have answered, not before.
     EXPECT_EQ(count_of(operations(), "reload tab-t1"), 0u);
-    shell.web_views.finish_cache_removals();
+    shell.website_data.release_answers();
     EXPECT_EQ(count_of(operations(), "reload tab-t1"), 1u);
 }
 
 TEST_F(Recovery, ATabClosedBeforeTheCachesAreClearedIsNotReloaded) {
-    EditorRecovery recovery(tabs);
+    EditorRecovery recovery(tabs, site_data);
     ASSERT_TRUE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
     shell.web_views.close_web_view("tab-t1");
-    shell.web_views.finish_cache_removals();
+    shell.website_data.release_answers();
     EXPECT_EQ(count_of(operations(), "reload tab-t1"), 0u);
 }
 
 TEST_F(Recovery, RunsOncePerRunEvenWhenTheMarkerGoes) {
-    EditorRecovery recovery(tabs);
+    EditorRecovery recovery(tabs, site_data);
     ASSERT_TRUE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
     fs::remove(marker());
     EXPECT_FALSE(recovery.maybe_recover_once("t1", "https://drive.google.com/"));
-    EXPECT_EQ(shell.web_views.pending_cache_removals().size(), 1u);
+    EXPECT_EQ(cache_removals(shell), 2u);
     EXPECT_FALSE(fs::exists(marker()));
 }
 
@@ -165,20 +162,22 @@ TEST_F(Recovery, DoesNothingWhenAnythingIsAtTheMarkersPath) {
         place();
         FakeShell fresh;
         fresh.app.data = shell.app.data;
+        fill_stores(fresh);
         downloads::Downloads fresh_downloads{fresh.platform, test::download_settings()};
         tabs::Tabs fresh_tabs{fresh.platform, fresh_downloads};
-        EditorRecovery recovery(fresh_tabs);
+        SiteData fresh_site_data{fresh.platform};
+        EditorRecovery recovery(fresh_tabs, fresh_site_data);
         EXPECT_FALSE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
         EXPECT_FALSE(recovery.cleared.load());
-        EXPECT_TRUE(fresh.web_views.pending_cache_removals().empty());
+        EXPECT_EQ(cache_removals(fresh), 0u);
     }
 }
 
 TEST_F(Recovery, WithoutADataDirectoryNothingHappens) {
     shell.app.data.reset();
-    EditorRecovery recovery(tabs);
+    EditorRecovery recovery(tabs, site_data);
     EXPECT_FALSE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
-    EXPECT_TRUE(shell.web_views.pending_cache_removals().empty());
+    EXPECT_EQ(cache_removals(shell), 0u);
 }
 
 TEST_F(Recovery, AnUnwritableDataDirectoryStillClearsOncePerRunAndAgainInTheNext) {
@@ -186,17 +185,19 @@ TEST_F(Recovery, AnUnwritableDataDirectoryStillClearsOncePerRunAndAgainInTheNext
     test::write_plain(data.path() / "blocked", "");
     shell.app.data = data.path() / "blocked" / "app";
     {
-        EditorRecovery recovery(tabs);
+        EditorRecovery recovery(tabs, site_data);
         EXPECT_TRUE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
         EXPECT_FALSE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
     }
-    EXPECT_EQ(shell.web_views.pending_cache_removals().size(), 1u);
+    EXPECT_EQ(cache_removals(shell), 2u);
     // The next run finds no marker and tries again.
     FakeShell next;
     next.app.data = shell.app.data;
+    fill_stores(next);
     downloads::Downloads next_downloads{next.platform, test::download_settings()};
     tabs::Tabs next_tabs{next.platform, next_downloads};
-    EditorRecovery recovery(next_tabs);
+    SiteData next_site_data{next.platform};
+    EditorRecovery recovery(next_tabs, next_site_data);
     EXPECT_TRUE(recovery.maybe_recover_once("t1", "https://docs.google.com/"));
 }
 
@@ -208,22 +209,21 @@ TEST_F(Recovery, RunsAtANavigationStartAfterTheUserAgentIsSet) {
         test::FakeThreads& threads;
         ~StopWorkers() { threads.stop_workers(); }
     } stop{shell.threads};
-    EditorRecovery recovery(tabs);
+    EditorRecovery recovery(tabs, site_data);
+    // What the tab's web view had been asked when the stores were asked to remove caches.
+    std::vector<std::string> before_removal;
+    shell.website_data.on_remove = [&] { before_removal = operations(); };
     ASSERT_TRUE(
         tabs::create_tab(tabs, "main", "t2", "https://example.com/", {0, 80, 800, 600}, false));
     const auto spec = shell.web_views.specs().at("tab-t2");
     spec.on_page_load(shell::PageLoadPhase::Started, "https://docs.google.com/document/d/1");
 
-    const auto ops = operations();
-    const auto user_agent = std::find_if(ops.begin(), ops.end(), [](const std::string& op) {
-        return op.starts_with("user-agent tab-t2 ");
-    });
-    const auto removal = std::find(ops.begin(), ops.end(), "remove-site-caches");
-    ASSERT_NE(user_agent, ops.end());
-    ASSERT_NE(removal, ops.end());
-    EXPECT_LT(user_agent, removal);
+    ASSERT_EQ(cache_removals(shell), 2u);
+    EXPECT_TRUE(
+        std::any_of(before_removal.begin(), before_removal.end(),
+                    [](const std::string& op) { return op.starts_with("user-agent tab-t2 "); }));
     EXPECT_EQ(read_file(marker()), std::optional<std::string>("1"));
-    shell.web_views.finish_cache_removals();
+    shell.website_data.release_answers();
     EXPECT_EQ(count_of(operations(), "reload tab-t2"), 1u);
 }
 

@@ -125,39 +125,9 @@ public:
         }
     }
     void print_page(const std::string& label) override { record("print " + label); }
-    // Recorded as "remove-site-caches"; the request waits, unanswered, until the test finishes
-    // it (as a store that has not answered yet).
-    void remove_site_caches(std::function<bool(std::string_view)> matches,
-                            std::function<void()> done) override {
-        std::lock_guard lock(m_mutex);
-        m_operations.push_back("remove-site-caches");
-        m_cache_removals.push_back({std::move(matches), std::move(done)});
-    }
     std::string_view page_script(std::string_view name) override {
         auto found = page_scripts.find(name);
         return found == page_scripts.end() ? std::string_view() : std::string_view(found->second);
-    }
-
-    // The site filters of the cache removals not yet finished, in order.
-    std::vector<std::function<bool(std::string_view)>> pending_cache_removals() const {
-        std::lock_guard lock(m_mutex);
-        std::vector<std::function<bool(std::string_view)>> filters;
-        for (const auto& removal : m_cache_removals) {
-            filters.push_back(removal.matches);
-        }
-        return filters;
-    }
-    // Answers every pending cache removal, as the stores would when done; nothing is held
-    // while their callbacks run.
-    void finish_cache_removals() {
-        std::vector<CacheRemoval> removals;
-        {
-            std::lock_guard lock(m_mutex);
-            removals.swap(m_cache_removals);
-        }
-        for (auto& removal : removals) {
-            removal.done();
-        }
     }
 
 private:
@@ -170,11 +140,6 @@ private:
     std::map<std::string, shell::ChildWebViewSpec> m_specs;
     std::vector<std::string> m_operations;
     std::vector<std::string> m_scripts;
-    struct CacheRemoval {
-        std::function<bool(std::string_view)> matches;
-        std::function<void()> done;
-    };
-    std::vector<CacheRemoval> m_cache_removals;
 };
 
 }  // namespace vessaro::test

@@ -24,6 +24,8 @@ public:
 
     // Set before use: whether the engine's answers wait for release_answers().
     bool hold_answers = false;
+    // Set before use: called at each removal, before anything is removed.
+    std::function<void()> on_remove;
 
     void set_records(const std::string& store, std::vector<std::string> names) {
         std::lock_guard lock(m_mutex);
@@ -56,6 +58,9 @@ public:
     void remove_site_data(shell::DataStore store, shell::DataKinds kinds,
                           std::function<bool(const std::string& name)> matches,
                           std::function<void()> done) override {
+        if (on_remove) {
+            on_remove();
+        }
         {
             std::lock_guard lock(m_mutex);
             auto& names = m_records[store_name(store)];
