@@ -315,7 +315,12 @@ void click_link(const std::string& window, const std::string& id) {
 }
 
 TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
+    fs::remove_all(downloads_folder());
     fs::create_directories(downloads_folder());
+    // The notices of earlier downloads leave first: a tall stack of them would push the page
+    // out of the window.
+    ASSERT_TRUE(wait_for_chrome("main"));
+    ASSERT_TRUE(wait_until([] { return pills("main") == 0; }, 20s));
     LoopbackServer::Response big = attachment("report.pdf", "");
     big.generated_bytes = 32 * 1024 * 1024;
     server().set("/file", big);
@@ -355,7 +360,8 @@ TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
                             "warn: report.pdf — Saved without full malware scan (scan "
                             "endpoint not configured)"))
         << to_json_text(notices("main"));
-    EXPECT_EQ(fs::file_size(downloads_folder() / "report.pdf"), 32u * 1024 * 1024);
+    std::error_code no_file;
+    EXPECT_EQ(fs::file_size(downloads_folder() / "report.pdf", no_file), 32u * 1024 * 1024);
     EXPECT_TRUE(wait_until([] { return pills("main") == 0; }, 10s));
 
     // A program gives the danger notice and is not kept.
