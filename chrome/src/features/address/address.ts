@@ -28,11 +28,15 @@ const LOOPBACK = /^(localhost|127(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}|\[::1\
 
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
+/** A query trimmed and encoded as a URI component. */
+export function encodeQuery(query: string): string {
+  // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
+  return encodeURIComponent(query.trim().replace(LONE_SURROGATE, '\uFFFD'));
+}
+
 /** The service's search page for a query. */
 export function searchUrl(query: string): string {
-  // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
-  const text = query.trim().replace(LONE_SURROGATE, '\uFFFD');
-  return `${serviceConfig.serviceOrigin}/find?q=${encodeURIComponent(text)}`;
+  return `${serviceConfig.serviceOrigin}/find?q=${encodeQuery(query)}`;
 }
 
 function asTyped(text: string): boolean {
