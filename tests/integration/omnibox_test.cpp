@@ -87,7 +87,8 @@ std::string service_get(const std::string& path) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(origin().substr(origin().rfind(':') + 1))));
+    address.sin_port =
+        htons(static_cast<uint16_t>(std::stoi(origin().substr(origin().rfind(':') + 1))));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
@@ -185,7 +186,8 @@ std::optional<shell::Point> row_on_screen(int index) {
     if (!rect || !panel) {
         return std::nullopt;
     }
-    return shell::Point{panel->x + rect->x + rect->width / 2, panel->y + rect->y + rect->height / 2};
+    return shell::Point{panel->x + rect->x + rect->width / 2,
+                        panel->y + rect->y + rect->height / 2};
 }
 
 // ---- A raw loopback listener, to see what a warm-up does ----
@@ -321,8 +323,8 @@ TEST(Omnibox, AClickOnARowChoosesItWhileTheFieldKeepsTheFocus) {
     ASSERT_TRUE(wait_until([] { return has_row("cats and dogs | Find"); }))
         << testing::PrintToString(panel_rows());
     const auto rows = panel_rows();
-    const int index =
-        static_cast<int>(std::find(rows.begin(), rows.end(), "cats and dogs | Find") - rows.begin());
+    const int index = static_cast<int>(std::find(rows.begin(), rows.end(), "cats and dogs | Find") -
+                                       rows.begin());
     const auto point = row_on_screen(index);
     ASSERT_TRUE(point);
     click_on_screen(*point);
@@ -335,8 +337,9 @@ TEST(Omnibox, AClickOnARowChoosesItWhileTheFieldKeepsTheFocus) {
 TEST(Omnibox, AnOpenTabRowSwitchesToThatTab) {
     ASSERT_TRUE(activate_window("main"));
     press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([] { return address_field_focused() && strip() == "cats and dogs | *New Tab"; }))
-        << strip();
+    ASSERT_TRUE(wait_until([] {
+        return address_field_focused() && strip() == "cats and dogs | *New Tab";
+    })) << strip();
     type_text("second");
     press_keys("Return");
     ASSERT_TRUE(wait_until([] { return strip() == "cats and dogs | *second"; })) << strip();
@@ -344,8 +347,8 @@ TEST(Omnibox, AnOpenTabRowSwitchesToThatTab) {
     ASSERT_TRUE(wait_until([] { return has_row("cats and dogs | Open tab"); }))
         << testing::PrintToString(panel_rows());
     const auto rows = panel_rows();
-    const int index =
-        static_cast<int>(std::find(rows.begin(), rows.end(), "cats and dogs | Open tab") - rows.begin());
+    const int index = static_cast<int>(
+        std::find(rows.begin(), rows.end(), "cats and dogs | Open tab") - rows.begin());
     for (int step = 0; step <= index; ++step) {
         press_keys("Down");
     }
@@ -375,7 +378,8 @@ TEST(Omnibox, EscapeParksThePanelAResizeMovesItAndAnotherWindowClosesTheList) {
     EXPECT_TRUE(panel_shown());
 
     const auto labels = browser().windows.window_labels();
-    auto opened = invoke_from("main", "open_window", {{"url", find_url("elsewhere")}, {"title", nullptr}});
+    auto opened =
+        invoke_from("main", "open_window", {{"url", find_url("elsewhere")}, {"title", nullptr}});
     ASSERT_TRUE(opened) << opened.error();
     const std::string other = new_browser_window(labels);
     ASSERT_FALSE(other.empty());
@@ -393,14 +397,16 @@ TEST(Omnibox, APickInOneWindowLeavesTheOtherUnchangedAlsoWhenItsToolbarOpensLate
         }
     }
     ASSERT_FALSE(other.empty());
-    ASSERT_TRUE(wait_until([&] { return chrome_shows("!!document.querySelector('.tab-strip [role=tab]')", other); }));
-    const auto other_strip = chrome_value("document.querySelector('.tab-strip').textContent", other);
+    const auto other_strip = [&] {
+        return chrome_value("document.querySelector('.tab-strip').textContent", other);
+    };
+    ASSERT_TRUE(wait_until([&] { return other_strip() == "elsewhere"; })) << other_strip();
 
     type_in_omnibox("weather");
     ASSERT_TRUE(wait_until([] { return has_row("weather radar | Find"); }));
     const auto rows = panel_rows();
-    const int index =
-        static_cast<int>(std::find(rows.begin(), rows.end(), "weather radar | Find") - rows.begin());
+    const int index = static_cast<int>(std::find(rows.begin(), rows.end(), "weather radar | Find") -
+                                       rows.begin());
     ASSERT_TRUE(invoke_from(kPanel, "omnibox_pick", {{"owner", "main"}, {"index", index}}));
     EXPECT_TRUE(wait_until([] { return last_navigation() == find_url("weather%20radar"); }));
 
@@ -410,7 +416,7 @@ TEST(Omnibox, APickInOneWindowLeavesTheOtherUnchangedAlsoWhenItsToolbarOpensLate
     ASSERT_TRUE(wait_until([&] { return address_field_focused_in(other); }));
     EXPECT_EQ(chrome_value("document.querySelector('.address-field').value", other),
               find_url("elsewhere"));
-    EXPECT_EQ(chrome_value("document.querySelector('.tab-strip').textContent", other), other_strip);
+    EXPECT_EQ(other_strip(), "elsewhere");
     press_keys("Escape");
     browser().windows.close_window(other);
     ASSERT_TRUE(wait_until([&] { return !browser().windows.has_window(other); }));

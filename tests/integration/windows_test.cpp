@@ -496,8 +496,7 @@ TEST_F(OverlayPanels, RelayRendersToTheOwnersPanelPicksToEveryChromeAndToolEvent
                              {"kind", "recent"},
                              {"label", "Recent"}}}},
                           {"highlight", -1}};
-    ASSERT_TRUE(
-        invoke_from("main", "omnibox_render", {{"owner", "main"}, {"payload", payload}}));
+    ASSERT_TRUE(invoke_from("main", "omnibox_render", {{"owner", "main"}, {"payload", payload}}));
     ASSERT_TRUE(invoke_from("omni-main", "tool_emit",
                             {{"owner", other}, {"event", "tool://ping"}, {"payload", 7}}));
     for (const std::string label : {"main", other.c_str(), "omni-main"}) {
