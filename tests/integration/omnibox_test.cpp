@@ -7,7 +7,6 @@
 // before it left.
 
 #include <arpa/inet.h>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <optional>
 #include <thread>
 
@@ -23,97 +21,32 @@
 #include "support/browser_harness.h"
 #include "support/chrome_driving.h"
 #include "support/desktop_input.h"
+#include "support/service_standin.h"
 
 namespace vessaro::test {
 namespace {
 
 // ---- The service stand-in ----
 
-struct Service {
-    GSubprocess* process = nullptr;
-    std::string origin;
-};
-
-Service& service() {
-    static Service instance;
-    return instance;
-}
-
-// Starts the stand-in on a free loopback port and reads the origin it prints when ready.
-bool start_service() {
-    GError* error = nullptr;
-    service().process = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "node",
-                                         VESSARO_DEVSERVICE, "--port", "0", nullptr);
-    if (!service().process) {
-        g_printerr("cannot start the service stand-in: %s\n", error->message);
-        g_error_free(error);
-        return false;
-    }
-    GDataInputStream* lines =
-        g_data_input_stream_new(g_subprocess_get_stdout_pipe(service().process));
-    char* line = g_data_input_stream_read_line(lines, nullptr, nullptr, nullptr);
-    g_object_unref(lines);
-    if (!line) {
-        return false;
-    }
-    const auto ready = Json::parse(line, nullptr, false);
-    g_free(line);
-    if (!ready.is_object() || !ready["origin"].is_string()) {
-        return false;
-    }
-    service().origin = ready["origin"].get<std::string>();
-    return true;
-}
-
-void stop_service() {
-    if (service().process) {
-        g_subprocess_send_signal(service().process, SIGTERM);
-        g_subprocess_wait(service().process, nullptr, nullptr);
-        g_object_unref(service().process);
-        service().process = nullptr;
-    }
+std::string& origin_text() {
+    static std::string origin;
+    return origin;
 }
 
 std::string origin() {
-    return service().origin;
+    return origin_text();
 }
 
 std::string find_url(const std::string& encoded_query) {
     return origin() + "/find?q=" + encoded_query;
 }
 
-// The body of a GET to the stand-in (HTTP/1.0, so the answer ends with the connection).
-std::string service_get(const std::string& path) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port =
-        htons(static_cast<uint16_t>(std::stoi(origin().substr(origin().rfind(':') + 1))));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
-                answer.append(buffer, static_cast<size_t>(got));
-            }
-        }
-    }
-    close(fd);
-    const auto body = answer.find("\r\n\r\n");
-    return body == std::string::npos ? "" : answer.substr(body + 4);
-}
-
 // The prediction requests the stand-in has seen, oldest first.
 std::vector<Json> prediction_requests() {
-    const auto log = Json::parse(service_get("/log"), nullptr, false);
     std::vector<Json> found;
-    if (log.is_array()) {
-        for (const auto& entry : log) {
-            if (entry["path"] == "/find/suggest") {
-                found.push_back(entry);
-            }
+    for (const auto& entry : service_standin_log()) {
+        if (entry["path"] == "/find/suggest") {
+            found.push_back(entry);
         }
     }
     return found;
@@ -440,7 +373,8 @@ TEST(Omnibox, ATypedLoopbackAddressWarmsOneConnectionThatSendsNothing) {
 
 int main(int argc, char** argv) {
     using namespace vessaro;
-    if (!test::start_service()) {
+    test::origin_text() = test::start_service_standin();
+    if (test::origin_text().empty()) {
         return 1;
     }
     Config config = vessaro::config();
@@ -448,6 +382,6 @@ int main(int argc, char** argv) {
     config.trust_loopback_hosts = true;
     set_config(config);
     const int status = test::run_browser_tests(argc, argv, test::record_main_chrome);
-    test::stop_service();
+    test::stop_service_standin();
     return status;
 }
