@@ -90,6 +90,13 @@ describe('the omnibox without the shell', () => {
     expect(container.querySelector('#omnibox-suggestions')).toBeNull();
   });
 
+  it('drops the typed text when the field loses the focus', async () => {
+    await render();
+    await type('half typed');
+    await act(async () => field().blur());
+    expect(field().value).toBe('');
+  });
+
   it('does nothing on Enter while an input method composes', async () => {
     await render();
     await type('ni');
