@@ -11,16 +11,6 @@ namespace vessaro::shell {
 inline constexpr std::string_view kAppScheme = "vessaro";
 inline constexpr std::string_view kAppOrigin = "vessaro://app";
 
-// The policy sent with every asset: scripts and everything else from the assets only, images
-// from the assets or from data the shell handed over (tab icons arrive as PNG data URLs), no
-// frames of any kind and no plug-ins.
-inline constexpr std::string_view kAssetContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data:; "
-    "connect-src 'self' https: wss:; media-src 'self' data: blob:; worker-src 'self'; "
-    "frame-src 'none'; child-src 'none'; object-src 'none'; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'none'";
-
 // The address a chrome web view loads for a built-in page: the assets' origin, or the
 // development server when one is configured.
 std::string chrome_page_url(std::string_view page);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/config.h"
+#include "base/labels.h"
 #include "shell/asset_scheme.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
@@ -54,13 +55,18 @@ private:
 };
 
 // The web view's own configuration line: its label, and the service it works with as the
-// configuration in force states it.
+// configuration in force states it. Panels also learn whether the screen composites windows:
+// without a compositing manager their transparent pixels show black, so they draw opaque.
 std::string bridge_config_line(const std::string& label) {
     Json line = Json::object();
     line["label"] = label;
     line["serviceOrigin"] = config().service_origin;
     line["serviceDomain"] = config().service_domain;
     line["trustLoopbackHosts"] = config().trust_loopback_hosts;
+    if (labels::is_chrome_label(label) && !labels::is_browser_window_label(label)) {
+        GdkScreen* screen = gdk_screen_get_default();
+        line["composited"] = screen != nullptr && gdk_screen_is_composited(screen) == TRUE;
+    }
     return "var __VESSARO_SHELL_CONFIG__ = Object.freeze(" + to_json_text(line) + ");\n";
 }
 

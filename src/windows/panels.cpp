@@ -169,9 +169,13 @@ Result<Json> hide_omnibox_overlay(shell::Shell& shell, std::string owner) {
     return park_panel(shell, labels::omnibox_panel_label(owner));
 }
 
-// The render and pick events go to every chrome page; `owner` takes no part in addressing.
-Result<Json> omnibox_render(shell::Shell& shell, std::string, Json payload) {
-    protocol::emit_all(shell.events, protocol::events::kOmniboxRender, std::move(payload));
+// A render goes only to the owner's panel, its one listener: browser windows and tool pages
+// never listen to it, and the bridge keeps events nobody listens to, so a broadcast would pile
+// up in them. Picks go to every chrome page; each window acts on them only while its omnibox
+// is there.
+Result<Json> omnibox_render(shell::Shell& shell, std::string owner, Json payload) {
+    protocol::emit_to(shell.events, labels::omnibox_panel_label(owner),
+                      protocol::events::kOmniboxRender, std::move(payload));
     return Json(nullptr);
 }
 
@@ -190,8 +194,9 @@ Result<Json> hide_menu_overlay(shell::Shell& shell, std::string owner) {
     return park_panel(shell, labels::menu_panel_label(owner));
 }
 
-Result<Json> menu_render(shell::Shell& shell, std::string, Json payload) {
-    protocol::emit_all(shell.events, protocol::events::kMenuRender, std::move(payload));
+Result<Json> menu_render(shell::Shell& shell, std::string owner, Json payload) {
+    protocol::emit_to(shell.events, labels::menu_panel_label(owner), protocol::events::kMenuRender,
+                      std::move(payload));
     return Json(nullptr);
 }
 

@@ -102,7 +102,8 @@ void reveal_with_keys() {
     ASSERT_TRUE(wait_until([] { return toolbar_revealed() && address_field_focused(); }));
 }
 
-// Hides a revealed row again with a click on a blank part of the page (which then has the focus).
+// Hides a revealed row again with a click on a blank part of the page (which then has the focus),
+// at its bottom: the suggestion panel may cover the top of the page while the field is focused.
 void hide_with_page_click(const std::string& id) {
     ASSERT_TRUE(click_in_page(id, "#blank"));
     ASSERT_TRUE(wait_until([] { return !toolbar_revealed(); }));
@@ -113,7 +114,7 @@ void hide_with_page_click(const std::string& id) {
 std::string page(const std::string& title, const std::string& body) {
     return "<!doctype html><title>" + title +
            "</title><style>body{margin:0;font:16px sans-serif}"
-           "#blank{position:fixed;right:0;top:0;width:120px;height:80px}</style>" +
+           "#blank{position:fixed;right:0;bottom:0;width:120px;height:80px}</style>" +
            body + "<div id=blank></div>";
 }
 

@@ -476,7 +476,7 @@ TEST_F(OverlayPanels, FollowTheirOwnerWhenItMovesAndCloseWithIt) {
     EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(panel); }));
 }
 
-TEST_F(OverlayPanels, RelayRenderAndPickEventsToEveryChromeAndToolEventsToTheOwner) {
+TEST_F(OverlayPanels, RelayRendersToTheOwnersPanelPicksToEveryChromeAndToolEventsToTheOwner) {
     const std::string other = open_window_on(Pages::server().url("/one"), "Page One");
     ASSERT_TRUE(
         invoke_from("main", "show_omnibox_overlay",
@@ -489,27 +489,33 @@ TEST_F(OverlayPanels, RelayRenderAndPickEventsToEveryChromeAndToolEventsToTheOwn
     }
     // The panel's page picks; every chrome hears it.
     ASSERT_TRUE(invoke_from("omni-main", "omnibox_pick", {{"owner", "main"}, {"index", 2}}));
-    ASSERT_TRUE(invoke_from("main", "omnibox_render",
-                            {{"owner", "main"}, {"payload", {{"rows", {"a", "b"}}}}}));
+    const Json payload = {{"items",
+                           {{{"key", "recent:a"},
+                             {"title", "Rendered row"},
+                             {"subtitle", "a"},
+                             {"kind", "recent"},
+                             {"label", "Recent"}}}},
+                          {"highlight", -1}};
+    ASSERT_TRUE(invoke_from("main", "omnibox_render", {{"owner", "main"}, {"payload", payload}}));
     ASSERT_TRUE(invoke_from("omni-main", "tool_emit",
                             {{"owner", other}, {"event", "tool://ping"}, {"payload", 7}}));
     for (const std::string label : {"main", other.c_str(), "omni-main"}) {
         EXPECT_TRUE(wait_until([&] {
             return seen(label, "omnibox://pick") == std::vector<std::string>{R"({"index":2})"};
         })) << label;
-        EXPECT_TRUE(wait_until([&] {
-            return seen(label, "omnibox://render") ==
-                   std::vector<std::string>{R"({"rows":["a","b"]})"};
-        })) << label;
     }
+    // The render reaches the owner's panel alone: the windows never listen to it.
+    EXPECT_TRUE(wait_until([&] { return seen("omni-main", "omnibox://render").size() == 1; }));
     EXPECT_TRUE(
         wait_until([&] { return seen(other, "tool://ping") == std::vector<std::string>{"7"}; }));
     EXPECT_TRUE(seen("main", "tool://ping").empty());
-    // The placeholder page shows what was rendered into it.
+    EXPECT_TRUE(seen("main", "omnibox://render").empty());
+    EXPECT_TRUE(seen(other, "omnibox://render").empty());
+    // The panel draws what was rendered into it.
     EXPECT_TRUE(wait_until([] {
         return value_in("omni-main",
-                        "document.querySelector('.overlay-placeholder "
-                        "pre').textContent.includes('\"b\"')") == Json(true);
+                        "document.querySelector('.suggestions-overlay .suggestion-title')"
+                        "?.textContent") == Json("Rendered row");
     }));
 }
 

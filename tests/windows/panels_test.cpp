@@ -206,7 +206,7 @@ TEST_F(Panels, HidingAToolPanelClosesItAndTellsTheOwnerEvenWhenItWasNeverShown) 
     }
 }
 
-TEST_F(Panels, RenderAndPickEventsGoToEveryListenerAndToolEventsToTheOwner) {
+TEST_F(Panels, RendersGoToTheOwnersPanelPicksToEveryListenerAndToolEventsToTheOwner) {
     ASSERT_TRUE(omnibox_render(m_shell.platform, "main", Json{{"rows", {1, 2}}}));
     ASSERT_TRUE(omnibox_pick(m_shell.platform, "main", 3));
     ASSERT_TRUE(menu_render(m_shell.platform, "win-1", "anything"));
@@ -214,12 +214,13 @@ TEST_F(Panels, RenderAndPickEventsGoToEveryListenerAndToolEventsToTheOwner) {
     ASSERT_TRUE(tool_emit(m_shell.platform, "win-2", "tool://find-query", Json{{"q", "x"}}));
     const auto emitted = m_shell.events.emitted();
     ASSERT_EQ(emitted.size(), 5u);
-    EXPECT_EQ(emitted[0].target, "*");
+    EXPECT_EQ(emitted[0].target, "omni-main");
     EXPECT_EQ(emitted[0].event, "omnibox://render");
     EXPECT_EQ(emitted[0].payload, Json({{"rows", {1, 2}}}));
     EXPECT_EQ(emitted[1].target, "*");
     EXPECT_EQ(emitted[1].event, "omnibox://pick");
     EXPECT_EQ(emitted[1].payload, Json({{"index", 3}}));
+    EXPECT_EQ(emitted[2].target, "menu-win-1");
     EXPECT_EQ(emitted[2].event, "menu://render");
     EXPECT_EQ(emitted[2].payload, "anything");
     EXPECT_EQ(emitted[3].target, "*");

@@ -126,6 +126,8 @@ describe('browser window', () => {
       });
     const enter = () =>
       act(async () => field().dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    // Enter hides the address row over a web tab; the user opens it again to type.
+    const reveal = () => act(async () => shell.emit('menu://action', 'focus_address'));
     const report = (url: string, canGoBack: boolean, canGoForward = false) =>
       act(async () => shell.emit('tab://url', { tabId: id, url, canGoBack, canGoForward }));
     const focusCalls = () => shell.calls.filter(([name]) => name === 'focus_tab');
@@ -146,12 +148,14 @@ describe('browser window', () => {
     expect([button('Back').disabled, button('Forward').disabled]).toEqual([false, true]);
     expect(focusCalls()).toHaveLength(1);
     // What the user types stays over a pushState; typing again keeps the focus in the chrome.
+    await reveal();
     await type('b.exa');
     await report('https://a.example/pushed', true, true);
     expect(field().value).toBe('b.exa');
     expect([button('Back').disabled, button('Forward').disabled]).toEqual([false, false]);
     await type('b.example');
     await enter();
+    await reveal();
     await type('c.exa');
     await report('https://b.example/', true);
     expect(field().value).toBe('c.exa');
@@ -250,7 +254,9 @@ describe('browser window', () => {
     await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
     shell.calls.length = 0;
     await click([...container.querySelectorAll('.error-page button')].find((b) => b.textContent === 'Try again'));
-    expect(shell.calls.filter(([name]) => name !== 'show_tab')).toEqual([['navigate_tab', { id, url: 'https://example.com/' }]]);
+    // The address row is open beside the error page, so its suggestion panel follows the tab too.
+    const navigation = shell.calls.filter(([name]) => name !== 'show_tab' && !name.includes('omnibox'));
+    expect(navigation).toEqual([['navigate_tab', { id, url: 'https://example.com/' }]]);
     expect(tabs()[1]?.textContent).toBe('example.com');
     expect(container.querySelector('.error-page')).toBeNull();
   });

@@ -1,4 +1,4 @@
-// Stands in for the overlay pages (suggestions, menus, tools) until they arrive: a card that
+// Stands in for the overlay pages (menus, tools) until they arrive: a card that
 // names the overlay and shows what was last rendered into it, on a transparent page.
 
 import { useEffect, useState } from 'react';
@@ -7,18 +7,15 @@ import { listen } from '../shell/shell';
 import type { PageMode } from './pageMode';
 import './overlay.css';
 
-type OverlayMode = Exclude<PageMode, { kind: 'browser-window' }>;
+type OverlayMode = Exclude<PageMode, { kind: 'browser-window' | 'omnibox-overlay' }>;
 
-const RENDER_EVENT: Record<OverlayMode['kind'], 'omnibox://render' | 'menu://render' | null> = {
-  'omnibox-overlay': 'omnibox://render',
+const RENDER_EVENT: Record<OverlayMode['kind'], 'menu://render' | null> = {
   'menu-overlay': 'menu://render',
   'tool-overlay': null,
 };
 
 function overlayTitle(mode: OverlayMode): string {
   switch (mode.kind) {
-    case 'omnibox-overlay':
-      return 'Suggestions';
     case 'menu-overlay':
       return 'Menu';
     case 'tool-overlay':

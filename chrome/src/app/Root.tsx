@@ -1,3 +1,5 @@
+import { OmniboxPanel } from '../features/omnibox/OmniboxPanel';
+import { readPanelOwner } from '../features/omnibox/panelOwner';
 import { ThemeProvider } from '../features/theme/ThemeProvider';
 import { BrowserWindow } from './BrowserWindow';
 import { OverlayPlaceholder } from './OverlayPlaceholder';
@@ -12,9 +14,10 @@ function page(mode: PageMode) {
     case 'browser-window':
       return <BrowserWindow />;
     case 'omnibox-overlay':
+      return <OmniboxPanel owner={readPanelOwner(window as unknown as Record<string, unknown>)} />;
     case 'menu-overlay':
     case 'tool-overlay':
-      // The overlay pages arrive with the omnibox, menus and toolbar tools.
+      // The overlay pages arrive with the menus and toolbar tools.
       return <OverlayPlaceholder mode={mode} />;
   }
 }

@@ -5,6 +5,7 @@ import { useMemo, useRef, type RefObject } from 'react';
 
 import { EMPTY_RECT } from '../features/content/contentBounds';
 import { useIdentity } from '../features/identity/useIdentity';
+import { usePickRelay, type PickRelay } from '../features/omnibox/pickRelay';
 import { useRecents } from '../features/recents/useRecents';
 import type { TabActions } from '../features/tabs/tabActions';
 import type { ChromeState } from '../features/tabs/types';
@@ -35,12 +36,15 @@ export interface WindowController {
   currentUi: () => WindowUi;
   /** The last measured content area. */
   contentRect: RefObject<ContentBounds>;
+  /** Hands the suggestion panel's picks to the omnibox while there is one. */
+  omniboxPicks: PickRelay;
 }
 
 export function useWindowController(): WindowController {
   const incognito = isIncognitoWindow();
   const contentRect = useRef<ContentBounds>(EMPTY_RECT);
   const { ui, currentUi, uiActions } = useWindowUi();
+  const omniboxPicks = usePickRelay();
   const { recents, remember } = useRecents();
   const takeTheme = useThemeRequest();
   const { identity, applyIdentity } = useIdentity(takeTheme);
@@ -69,5 +73,5 @@ export function useWindowController(): WindowController {
     [tabActions, uiActions, applyIdentity],
   );
 
-  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect };
+  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect, omniboxPicks };
 }

@@ -14,7 +14,10 @@ export type IconName =
   | 'restart'
   | 'glasses'
   | 'check'
-  | 'shield';
+  | 'shield'
+  | 'search'
+  | 'calculator'
+  | 'history';
 
 const SHAPES: Record<IconName, ReactElement> = {
   globe: (
@@ -62,6 +65,25 @@ const SHAPES: Record<IconName, ReactElement> = {
     </>
   ),
   check: <path d="M20 6.5 9.5 17 4 11.5" />,
+  search: (
+    <>
+      <circle cx="10.5" cy="10.5" r="6.5" />
+      <path d="M15.5 15.5 21 21" />
+    </>
+  ),
+  calculator: (
+    <>
+      <rect x="5" y="3" width="14" height="18" rx="2.5" />
+      <path d="M8.5 7.5h7M8.5 12h.01M12 12h.01M15.5 12h.01M8.5 16h.01M12 16h.01M15.5 16h.01" />
+    </>
+  ),
+  history: (
+    <>
+      <path d="M3.5 12a8.5 8.5 0 1 0 2.5-6" />
+      <path d="M3 4v4.5h4.5" />
+      <path d="M12 7.5V12l3 2" />
+    </>
+  ),
   shield: (
     <>
       <path d="M12 3 19 6v5.5c0 4.4-2.9 7.9-7 9.5-4.1-1.6-7-5.1-7-9.5V6z" />

@@ -6,12 +6,24 @@ const search = (q: string) => `https://vessaro.com/find?q=${q}`;
 
 describe('normalizeInput', () => {
   it.each([
-    ['localhost with a port opens over https', 'localhost:5173', 'https://localhost:5173'],
-    ['localhost with a port and path opens over https', 'LOCALHOST:8080/a?b=1', 'https://LOCALHOST:8080/a?b=1'],
+    ['localhost with a port opens over http', 'localhost:5173', 'http://localhost:5173'],
+    ['localhost with a port and path opens over http', 'LOCALHOST:8080/a?b=1', 'http://LOCALHOST:8080/a?b=1'],
+    ['bare localhost opens over http', 'localhost', 'http://localhost'],
+    ['a loopback IPv4 address with a port and path opens over http', '127.0.0.1:8765/about.html', 'http://127.0.0.1:8765/about.html'],
+    ['any address of the loopback network opens over http', '127.45.0.9', 'http://127.45.0.9'],
+    ['the bracketed IPv6 loopback opens over http', '[::1]:8080/x', 'http://[::1]:8080/x'],
+    ['another bracketed IPv6 literal opens over https', '[2001:db8::7]/a', 'https://[2001:db8::7]/a'],
+    ['a host whose name only starts like loopback opens over https', '127.example.com', 'https://127.example.com'],
+    ['a host named like localhost opens over https', 'localhost.example.com', 'https://localhost.example.com'],
+    ['an IPv4 address with a one-digit last part opens over https', '10.0.0.1', 'https://10.0.0.1'],
+    ['an IPv4 address with a port opens over https', '192.168.1.1:3000/x', 'https://192.168.1.1:3000/x'],
+    ['an IPv4 part over 255 with a one-digit last part is a search', '300.1.1.1', search('300.1.1.1')],
+    ['three numbers are a search', '1.2.3', search('1.2.3')],
+    ['a decimal number with one digit after the point is a search', '1.5', search('1.5')],
+    ['a decimal number with two digits after the point is an address', '10.25', 'https://10.25'],
     ['a plain domain opens over https', 'example.com', 'https://example.com'],
     ['surrounding spaces are trimmed', '  news.example.org/today  ', 'https://news.example.org/today'],
     ['dotted IPv4 with a two-character last label opens over https', '10.0.0.12', 'https://10.0.0.12'],
-    ['dotted IPv4 with a one-character last label is a search', '192.168.1.1', search('192.168.1.1')],
     ['a domain with a path containing a space is a search', 'example.com/a b', search('example.com%2Fa%20b')],
     ['about: opens exactly as typed', 'about:blank', 'about:blank'],
     ['file: opens exactly as typed', 'File:///tmp/x.html', 'File:///tmp/x.html'],
@@ -56,10 +68,11 @@ describe('searchUrl', () => {
 
 describe('classifyInput', () => {
   it.each([
-    ['localhost:3000', 'url', 'https://localhost:3000'],
+    ['localhost:3000', 'url', 'http://localhost:3000'],
     ['about:config', 'url', 'about:config'],
     ['chrome-extension://abc', 'url', 'chrome-extension://abc'],
-    ['1.2.3.4', 'search', search('1.2.3.4')],
+    ['1.2.3.4', 'url', 'https://1.2.3.4'],
+    ['127.0.0.1:8765', 'url', 'http://127.0.0.1:8765'],
     ['how tall is everest', 'search', search('how%20tall%20is%20everest')],
     ['', 'search', ''],
   ])('%j is a %s input', (input, kind, target) => {

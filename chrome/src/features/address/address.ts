@@ -17,15 +17,26 @@ const WITH_SCHEME = /^[a-z][a-z0-9+.-]*:\/\//i;
 const SPECIAL_SCHEME = /^(about|file|data):/i;
 // Inputs that look like a host name (with optional port and path) and get "https://".
 const DOTTED_HOST = /^([\w-]+\.)+[\w-]{2,}(:\d+)?(\/\S*)?$/i;
+// Host literals: four decimal parts of 0 to 255, or an IPv6 address in brackets.
+const IPV4_PART = '(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)';
+const IPV4 = new RegExp(`^${IPV4_PART}(\\.${IPV4_PART}){3}(:\\d+)?(\\/\\S*)?$`);
+const IPV6 = /^\[[0-9a-f:.]*:[0-9a-f:.]*\](:\d+)?(\/\S*)?$/i;
 const LOCALHOST = /^localhost(:\d+)?(\/\S*)?$/i;
+// Hosts of this machine, which nearly never serve TLS: typed without a scheme they get
+// "http://". The loopback IPv4 network is 127.0.0.0/8.
+const LOOPBACK = /^(localhost|127(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}|\[::1\])(:\d+)?(\/\S*)?$/i;
 
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
+/** A query trimmed and encoded as a URI component. */
+export function encodeQuery(query: string): string {
+  // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
+  return encodeURIComponent(query.trim().replace(LONE_SURROGATE, '\uFFFD'));
+}
+
 /** The service's search page for a query. */
 export function searchUrl(query: string): string {
-  // encodeURIComponent throws on lone surrogates; they become U+FFFD first.
-  const text = query.trim().replace(LONE_SURROGATE, '\uFFFD');
-  return `${serviceConfig.serviceOrigin}/find?q=${encodeURIComponent(text)}`;
+  return `${serviceConfig.serviceOrigin}/find?q=${encodeQuery(query)}`;
 }
 
 function asTyped(text: string): boolean {
@@ -33,7 +44,7 @@ function asTyped(text: string): boolean {
 }
 
 function looksLikeHost(text: string): boolean {
-  return DOTTED_HOST.test(text) || LOCALHOST.test(text);
+  return DOTTED_HOST.test(text) || LOCALHOST.test(text) || IPV4.test(text) || IPV6.test(text);
 }
 
 /**
@@ -53,7 +64,10 @@ export function pageOpenedUrl(url: string): string {
   return protocol === 'http:' || protocol === 'https:' ? url : '';
 }
 
-/** What opening `input` loads: the input itself, an https address, a search, or "" for nothing. */
+/**
+ * What opening `input` loads: the input itself, an http address for this machine's hosts, an
+ * https address for other hosts, a search, or "" for nothing.
+ */
 export function normalizeInput(input: string): string {
   const text = input.trim();
   if (text === '') {
@@ -63,7 +77,7 @@ export function normalizeInput(input: string): string {
     return text;
   }
   if (looksLikeHost(text)) {
-    return `https://${text}`;
+    return LOOPBACK.test(text) ? `http://${text}` : `https://${text}`;
   }
   return searchUrl(text);
 }

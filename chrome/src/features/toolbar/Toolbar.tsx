@@ -1,6 +1,6 @@
 import { useWindow } from '../../app/WindowContext';
+import { Omnibox } from '../omnibox/Omnibox';
 import { activeTab } from '../tabs/selectors';
-import { AddressField } from './AddressField';
 import { NavButton } from './NavButton';
 import './toolbar.css';
 
@@ -26,7 +26,7 @@ export function Toolbar() {
       <NavButton label="Back" icon="back" disabled={!web || !tab.canGoBack} onPress={actions.back} />
       <NavButton label="Forward" icon="forward" disabled={!web || !tab.canGoForward} onPress={actions.forward} />
       <NavButton label="Reload" icon="reload" disabled={!tab} onPress={() => actions.reload(false)} />
-      <AddressField />
+      <Omnibox />
     </div>
   );
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+// The loopback stand-in of the service (devservice/main.mjs), run by Node on a free port for
+// suites and programs that need the service's predictions and search pages.
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+namespace vessaro::test {
+
+// Starts the stand-in and waits for the origin it prints when ready ("" when it did not start).
+// One at a time; `stop_service_standin` ends it.
+std::string start_service_standin();
+void stop_service_standin();
+
+// The body of a GET of `path` from the running stand-in ("" on failure).
+std::string service_standin_get(const std::string& path);
+
+// The requests the stand-in logged, oldest first.
+std::vector<Json> service_standin_log();
+
+}  // namespace vessaro::test
