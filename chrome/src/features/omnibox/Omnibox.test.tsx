@@ -5,6 +5,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Root } from '../../app/Root';
 import type { NativeBridge, ShellEvent } from '../../shell/bridge';
 
+const windowKind = vi.hoisted(() => ({ incognito: false }));
+vi.mock('../window/tearoff', async (original) => ({
+  ...(await original<typeof import('../window/tearoff')>()),
+  isIncognitoWindow: () => windowKind.incognito,
+}));
+
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean;
 }
@@ -145,6 +151,23 @@ describe('the omnibox in the shell', () => {
     vi.mocked(document.hasFocus).mockReturnValue(true);
     await shell.emit('omnibox://pick', { index: 0 });
     expect(shell.named('create_tab').at(-1)).toMatchObject({ url: 'https://example.com' });
+  });
+});
+
+describe('the warm-up', () => {
+  it('warms the typed address up in a normal window and never in a private one', async () => {
+    for (const incognito of [false, true]) {
+      windowKind.incognito = incognito;
+      const shell = installShell('win-3');
+      await render();
+      await type('example.com');
+      await act(async () => new Promise((resolve) => setTimeout(resolve, 300)));
+      expect(shell.named('preconnect')).toEqual(incognito ? [] : [{ url: 'https://example.com' }]);
+      await act(async () => root.unmount());
+      container.remove();
+    }
+    windowKind.incognito = false;
+    await render();
   });
 });
 

@@ -27,7 +27,7 @@ function composing(event: KeyboardEvent): boolean {
 }
 
 export function Omnibox() {
-  const { state, ui, recents, actions, omniboxPicks } = useWindow();
+  const { state, ui, recents, actions, omniboxPicks, incognito } = useWindow();
   const { tokens, mode } = useTheme();
   const tab = activeTab(state);
   const tabId = tab?.id ?? null;
@@ -56,7 +56,12 @@ export function Omnibox() {
   const timers = useMemo(
     () => ({
       feed: new PredictionFeed((query, signal) => fetchPredictions(query, { signal }), setPredictions),
-      warmUp: new WarmUp((target) => invokeQuiet('preconnect', { url: target })),
+      // A private window's typing warms nothing: the connection would be made outside its session.
+      warmUp: new WarmUp((target) => {
+        if (!incognito) {
+          void invokeQuiet('preconnect', { url: target });
+        }
+      }),
       closing: new OneShot(),
     }),
     [],
