@@ -3,9 +3,14 @@ import { createRoot } from 'react-dom/client';
 
 import { Root } from './app/Root';
 import { detectPageMode, pageModeClass } from './app/pageMode';
+import { installErrorHooks, recordBrowserSession } from './features/diagnostics/diagnostics';
 import './styles.css';
 
+installErrorHooks();
 const mode = detectPageMode(window as unknown as Record<string, unknown>);
+if (mode.kind === 'browser-window') {
+  recordBrowserSession();
+}
 const modeClass = pageModeClass[mode.kind];
 if (modeClass) {
   document.documentElement.classList.add(modeClass);

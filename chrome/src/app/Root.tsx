@@ -1,4 +1,6 @@
+import { MenuOverlay } from '../features/menu/MenuOverlay';
 import { ThemeProvider } from '../features/theme/ThemeProvider';
+import { ToolPage } from '../features/tools/ToolPage';
 import { BrowserWindow } from './BrowserWindow';
 import { OverlayPlaceholder } from './OverlayPlaceholder';
 import type { PageMode } from './pageMode';
@@ -11,10 +13,12 @@ function page(mode: PageMode) {
   switch (mode.kind) {
     case 'browser-window':
       return <BrowserWindow />;
-    case 'omnibox-overlay':
     case 'menu-overlay':
+      return <MenuOverlay owner={mode.owner} />;
     case 'tool-overlay':
-      // The overlay pages arrive with the omnibox, menus and toolbar tools.
+      return <ToolPage mode={mode} />;
+    case 'omnibox-overlay':
+      // The suggestion page arrives with the omnibox.
       return <OverlayPlaceholder mode={mode} />;
   }
 }

@@ -5,12 +5,13 @@ import { useMemo, useRef, type RefObject } from 'react';
 
 import { EMPTY_RECT } from '../features/content/contentBounds';
 import { useIdentity } from '../features/identity/useIdentity';
+import { usePersistence, type PersistenceState } from '../features/persistence/usePersistence';
 import { useRecents } from '../features/recents/useRecents';
 import type { TabActions } from '../features/tabs/tabActions';
 import type { ChromeState } from '../features/tabs/types';
 import { useTabs } from '../features/tabs/useTabs';
 import { useThemeRequest } from '../features/theme/useThemeRequest';
-import { isIncognitoWindow } from '../features/window/tearoff';
+import { isIncognitoWindow, tearoffSeed } from '../features/window/tearoff';
 import type { WindowUi } from '../features/window/uiState';
 import { useWindowUi, type WindowUiActions } from '../features/window/useWindowUi';
 import type { BrowserIdentity, ContentBounds } from '../shell/records';
@@ -35,13 +36,15 @@ export interface WindowController {
   currentUi: () => WindowUi;
   /** The last measured content area. */
   contentRect: RefObject<ContentBounds>;
+  /** The saved pages, the origins without tracker blocking and the restore offer. */
+  persistence: PersistenceState;
 }
 
 export function useWindowController(): WindowController {
   const incognito = isIncognitoWindow();
   const contentRect = useRef<ContentBounds>(EMPTY_RECT);
   const { ui, currentUi, uiActions } = useWindowUi();
-  const { recents, remember } = useRecents();
+  const { recents, remember, replaceRecents } = useRecents();
   const takeTheme = useThemeRequest();
   const { identity, applyIdentity } = useIdentity(takeTheme);
   const toolbar = useMemo(
@@ -56,6 +59,15 @@ export function useWindowController(): WindowController {
     remember,
   });
 
+  const persistence = usePersistence({
+    incognito,
+    seeded: tearoffSeed() !== null,
+    state,
+    recents,
+    replaceRecents,
+    restoreTabs: tabActions.restoreTabs,
+  });
+
   const actions = useMemo<WindowActions>(
     () => ({
       ...tabActions,
@@ -63,11 +75,12 @@ export function useWindowController(): WindowController {
       hideToolbar: uiActions.hideToolbar,
       setSuggestionsOpen: uiActions.setSuggestionsOpen,
       setFindBarOpen: uiActions.setFindBarOpen,
+      setToolbarPanel: uiActions.setToolbarPanel,
       openIncognitoWindow: () => void invokeLogged('open_incognito_window', {}),
       applyIdentity,
     }),
     [tabActions, uiActions, applyIdentity],
   );
 
-  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect };
+  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect, persistence };
 }
