@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 
-import { errorReport, installErrorHooks, recordBrowserSession, rejectionMessage, RepeatGate, scriptSource, telemetryOn } from './diagnostics';
+import { endBrowserSession, errorReport, installErrorHooks, recordBrowserSession, rejectionMessage, RepeatGate, scriptSource, telemetryOn } from './diagnostics';
 
 describe('the telemetry switch', () => {
   it.each([
@@ -85,10 +85,11 @@ describe('the repeat rule', () => {
     ]);
   });
 
-  it('records the session end once, whichever unload event comes', () => {
+  it('records the session end once, whether the window closes itself or unload events come', () => {
     const target = new EventTarget() as unknown as Window;
     const record = vi.fn();
     recordBrowserSession(target, record);
+    endBrowserSession();
     target.dispatchEvent(new Event('beforeunload'));
     target.dispatchEvent(new Event('pagehide'));
     expect(record.mock.calls.map(([kind]) => kind)).toEqual(['session_start', 'session_end']);

@@ -129,6 +129,16 @@ export function installErrorHooks(
   });
 }
 
+let endSession: () => void = () => {};
+
+/**
+ * Records "session_end" now (once): the window is closing by its own action, which may not
+ * give its page the time to run its unload handlers.
+ */
+export function endBrowserSession(): void {
+  endSession();
+}
+
 /** "session_start" now, and "session_end" once when the page is about to go away. */
 export function recordBrowserSession(
   target: Window = window,
@@ -142,6 +152,7 @@ export function recordBrowserSession(
       record('session_end', {});
     }
   };
+  endSession = end;
   // The shell closes a chrome web view through the engine's close request, which runs
   // "beforeunload"; a document that is navigated away runs "pagehide".
   target.addEventListener('beforeunload', end);
