@@ -9,10 +9,12 @@ mkdir -p "$out"
 
 cmake -S . -B build -G Ninja >/dev/null
 ninja -C build -j1 chrome_screenshots
-VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh build/tests/integration/chrome_screenshots
+# A compositing manager runs, so that the panels float over the window as they would.
+VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh --compositor build/tests/integration/chrome_screenshots
 # Smaller files: no metadata, and the best compression.
 shots=(strip-light.png space-dark.png error-page.png strip-crowded.png private-window.png
-    private-start.png download-notices.png)
+    private-start.png download-notices.png tool-saved.png tool-share.png tool-siteinfo-on.png
+    tool-siteinfo-off.png find-no-results.png restore-pill.png)
 for shot in "${shots[@]}"; do
     convert "$out/$shot" -strip -define png:compression-level=9 "$out/$shot"
 done

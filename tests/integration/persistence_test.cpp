@@ -8,15 +8,17 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -28,6 +30,7 @@
 
 #include "base/config.h"
 #include "privacy/content_blocking.h"
+#include "shell/main_thread.h"
 #include "support/browser_harness.h"
 #include "support/chrome_driving.h"
 #include "support/desktop_input.h"
@@ -307,14 +310,14 @@ std::string created_for(const std::string& url) {
 }
 
 bool shows_active(const std::string& name) {
-    return chrome_value("document.querySelector('.tab-strip [role=tab][aria-selected=true] "
-                        ".tab-title')?.textContent") == name;
+    return chrome_value(
+               "document.querySelector('.tab-strip [role=tab][aria-selected=true] "
+               ".tab-title')?.textContent") == name;
 }
 
 TEST(EarlierRuns, ClosingTheOnlyTabEndsTheProgramWithItsSessionAndItsEnd) {
     ASSERT_EQ(earlier().last_tab_failure, "");
-    EXPECT_EQ(earlier().session_after_last_tab,
-              std::vector<std::string>{server().url("/only")});
+    EXPECT_EQ(earlier().session_after_last_tab, std::vector<std::string>{server().url("/only")});
     const auto& kinds = earlier().kinds_after_last_tab;
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "session_start"), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), "session_end"), kinds.end());
@@ -343,8 +346,8 @@ TEST(Restore, AKilledRunIsOfferedBackAndRestoresOnlyTheActiveTabAtOnce) {
 
     // Another restored tab gets its web view when first activated.
     const int other = earlier().active == 0 ? 1 : 0;
-    ASSERT_TRUE(click_chrome_element("main", ".tab-strip .tabs-area > [role=tab]:nth-child(" +
-                                                 std::to_string(other + 1) + ")"));
+    ASSERT_TRUE(click_chrome_element(
+        "main", ".tab-strip .tabs-area > [role=tab]:nth-child(" + std::to_string(other + 1) + ")"));
     ASSERT_TRUE(wait_until([] { return commands_named("create_tab").size() == 2; }));
     EXPECT_EQ(commands_named("create_tab")[1]["url"], earlier().pages[other]);
 }
@@ -389,18 +392,18 @@ TEST(Diagnostics, TwentyThrowsOfOneErrorAreOneEntryAndNoneWhileSwitchedOff) {
 }
 
 TEST(MenuOverlay, DrawsWhatIsRenderedAndReportsARealClickWithItsIndex) {
-    ASSERT_TRUE(invoke_from("main", "show_menu_overlay",
-                            {{"owner", "main"}, {"x", 200}, {"y", 80}, {"width", 220}, {"height", 160}}));
+    ASSERT_TRUE(
+        invoke_from("main", "show_menu_overlay",
+                    {{"owner", "main"}, {"x", 200}, {"y", 80}, {"width", 220}, {"height", 160}}));
     ASSERT_TRUE(wait_for_chrome("menu-main"));
-    ASSERT_TRUE(invoke_from(
-        "main", "menu_render",
-        {{"owner", "main"},
-         {"payload",
-          {{"name", "Group"},
-           {"items",
-            {{{"key", "rename"}, {"label", "Rename"}},
-             {{"key", "close"}, {"label", "Close group"}, {"danger", true}}}},
-           {"note", "Two tabs"}}}}));
+    ASSERT_TRUE(invoke_from("main", "menu_render",
+                            {{"owner", "main"},
+                             {"payload",
+                              {{"name", "Group"},
+                               {"items",
+                                {{{"key", "rename"}, {"label", "Rename"}},
+                                 {{"key", "close"}, {"label", "Close group"}, {"danger", true}}}},
+                               {"note", "Two tabs"}}}}));
     ASSERT_TRUE(wait_until([] {
         return chrome_value("document.querySelectorAll('.chipmenu-item').length", "menu-main") == 2;
     }));
@@ -442,7 +445,9 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     }));
 
     type_text("needle");
-    auto selected = [&] { return in_tab(id, "getSelection().anchorNode?.parentElement?.id ?? ''"); };
+    auto selected = [&] {
+        return in_tab(id, "getSelection().anchorNode?.parentElement?.id ?? ''");
+    };
     ASSERT_TRUE(wait_until([&] { return selected() == "n1"; })) << selected();
     press_keys("Return");
     EXPECT_TRUE(wait_until([&] { return selected() == "n2"; })) << selected();
@@ -475,12 +480,29 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-find-main"); }));
 }
 
-// Reveals the main window's toolbar over its active web tab (a click on the active tab).
+// Reveals the main window's toolbar over its active web tab (a click on the active tab), once
+// no panel a toolbar button opened is still open: its closing may hide the toolbar.
 void reveal_toolbar() {
+    ASSERT_TRUE(wait_until(
+        [] { return chrome_shows("!document.querySelector('.chrome-bar[data-toolbar-panel]')"); }));
     if (!toolbar_revealed()) {
+        ASSERT_TRUE(activate_window("main"));
         ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab][aria-selected=true]"));
     }
     ASSERT_TRUE(wait_until([] { return toolbar_revealed(); }));
+}
+
+// Waits until a tool panel has taken the size its page last asked for, so that clicks land
+// where its elements are.
+bool panel_settled(const std::string& tool) {
+    const std::string label = "tool-" + tool + "-main";
+    return wait_until([&] {
+        auto resizes = commands_from(label, "resize_tool_overlay");
+        auto size = browser().windows.window_inner_size(label);
+        return !resizes.empty() && size &&
+               std::abs(size->width - resizes.back()["width"].get<double>()) < 1 &&
+               std::abs(size->height - resizes.back()["height"].get<double>()) < 1;
+    });
 }
 
 // Prepares a rule list in the browser's real filter store and waits for the engine's answer.
@@ -511,11 +533,13 @@ TEST(SiteInfo, TurningBlockingOffStoresTheOriginReloadsAndLetsTheThirdPartyThrou
         reveal_toolbar();
         ASSERT_TRUE(click_chrome_element("main", ".tool-buttons [aria-label^='Site information']"));
         ASSERT_TRUE(wait_until([&] {
-            return chrome_value("[...document.querySelectorAll('.site-button')].some((b) => "
-                                "b.textContent === " +
-                                    to_json_text(Json(button)) + ")",
-                                "tool-siteinfo-main") == true;
+            return chrome_value(
+                       "[...document.querySelectorAll('.site-button')].some((b) => "
+                       "b.textContent === " +
+                           to_json_text(Json(button)) + ")",
+                       "tool-siteinfo-main") == true;
         }));
+        ASSERT_TRUE(panel_settled("siteinfo"));
         ASSERT_TRUE(click_chrome_element("tool-siteinfo-main", ".site-row .site-button"));
         ASSERT_TRUE(wait_until([] { return !browser().windows.has_window("tool-siteinfo-main"); }));
     };
@@ -566,13 +590,15 @@ TEST(SavedPages, TheStarSavesAndTheListRemovesThenOpensInOrder) {
         return chrome_value("document.querySelectorAll('.saved-row').length", "tool-saved-main") ==
                2;
     }));
+    ASSERT_TRUE(panel_settled("saved"));
     ASSERT_TRUE(click_chrome_element("tool-saved-main", ".saved-remove"));
     ASSERT_TRUE(wait_until([] {
         return chrome_value("document.querySelectorAll('.saved-row').length", "tool-saved-main") ==
                1;
     }));
     ASSERT_TRUE(click_chrome_element("tool-saved-main", ".saved-open"));
-    ASSERT_TRUE(wait_until([] { return commands_from("tool-saved-main", "tool_emit").size() == 2; }));
+    ASSERT_TRUE(
+        wait_until([] { return commands_from("tool-saved-main", "tool_emit").size() == 2; }));
     const auto events = commands_from("tool-saved-main", "tool_emit");
     EXPECT_EQ(events[0]["event"], "saved://remove");
     EXPECT_EQ(events[0]["payload"]["url"], two);
@@ -586,24 +612,179 @@ TEST(SavedPages, TheStarSavesAndTheListRemovesThenOpensInOrder) {
     }));
 }
 
+// A stand-in desktop handler for a URL scheme: a script that appends its argument to a file,
+// made the default through the session's own XDG directories.
+fs::path handler_record(const std::string& scheme) {
+    return fs::path(std::getenv("XDG_DATA_HOME")) / (scheme + "-handler.txt");
+}
+
+void install_handler(const std::string& scheme) {
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path script = data / (scheme + "-handler.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '"
+                          << handler_record(scheme).string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    fs::create_directories(data / "applications");
+    std::ofstream(data / "applications" / (scheme + "-recorder.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=" << scheme
+        << " recorder\nExec=" << script.string() << " %u\nMimeType=x-scheme-handler/" << scheme
+        << ";\n";
+    fs::create_directories(config);
+    std::ofstream(config / "mimeapps.list", std::ios::app)
+        << "[Default Applications]\nx-scheme-handler/" << scheme << "=" << scheme
+        << "-recorder.desktop\n";
+}
+
+std::optional<std::string> clipboard_text() {
+    auto text = shell::MainThread::run_sync([]() -> std::optional<std::string> {
+        gchar* held = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        if (!held) {
+            return std::nullopt;
+        }
+        std::string copy = held;
+        g_free(held);
+        return copy;
+    });
+    return text ? *text : std::nullopt;
+}
+
+bool share_row_shown(const std::string& label) {
+    return chrome_value(
+               "[...document.querySelectorAll('.share-row')].some((r) => r.textContent === " +
+                   to_json_text(Json(label)) + ")",
+               "tool-share-main") == true;
+}
+
+void open_share_panel() {
+    reveal_toolbar();
+    ASSERT_TRUE(click_chrome_element("main", ".tool-buttons [aria-label='Share link']"));
+    ASSERT_TRUE(wait_for_chrome("tool-share-main"));
+    ASSERT_TRUE(wait_until([] { return share_row_shown("Copy link"); }));
+    ASSERT_TRUE(panel_settled("share"));
+}
+
+void press_share_row(const std::string& label) {
+    const std::string selector = label == "Copy link" ? ".share-row:last-of-type"
+                                 : label == "Email"   ? ".share-row:nth-last-of-type(2)"
+                                                      : ".share-row:nth-last-of-type(3)";
+    ASSERT_TRUE(
+        chrome_value("document.querySelector(" + to_json_text(Json(selector)) + ")?.textContent",
+                     "tool-share-main") == label);
+    ASSERT_TRUE(click_chrome_element("tool-share-main", selector));
+}
+
+TEST(Share, EmailAndMessageGoToTheDesktopsHandlersAndCopyLinkStaysOnTheClipboard) {
+    // Three is active after the saved list opened it; its address has & and # in it.
+    const std::string url = server().url("/Three") + "?a=1&b=%C3%BC#part";
+    ASSERT_TRUE(invoke_from("main", "navigate_tab",
+                            {{"id", created_for(server().url("/Two"))}, {"url", url}}));
+    ASSERT_TRUE(wait_until([&] {
+        return chrome_value(
+                   "document.querySelector('.tab-strip [role=tab][aria-selected=true]')"
+                   "?.title.includes(" +
+                   to_json_text(Json(url)) + ")") == true;
+    }));
+    open_share_panel();
+    EXPECT_TRUE(share_row_shown("Email"));
+    EXPECT_FALSE(share_row_shown("Message"));
+    press_share_row("Email");
+    ASSERT_TRUE(wait_until([] { return fs::exists(handler_record("mailto")); }, 20s));
+    const std::string mail = read_text(handler_record("mailto"));
+    EXPECT_TRUE(mail.starts_with("mailto:?subject=")) << mail;
+    EXPECT_NE(mail.find("&body=http%3A%2F%2F127.0.0.1"), std::string::npos) << mail;
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-share-main"); }));
+
+    // A message handler appears: the next panel offers Message.
+    install_handler("sms");
+    bool offered = false;
+    for (int i = 0; i < 20 && !offered; ++i) {
+        open_share_panel();
+        offered = wait_until([] { return share_row_shown("Message"); }, 1s);
+        if (!offered) {
+            ASSERT_TRUE(
+                invoke_from("main", "hide_tool_overlay", {{"tool", "share"}, {"owner", "main"}}));
+            ASSERT_TRUE(
+                wait_until([] { return !browser().windows.has_window("tool-share-main"); }));
+        }
+    }
+    ASSERT_TRUE(offered);
+    ASSERT_TRUE(panel_settled("share"));
+    press_share_row("Copy link");
+    EXPECT_TRUE(wait_until([] { return share_row_shown("Copied"); }));
+    EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-share-main"); }));
+    EXPECT_EQ(clipboard_text(), std::optional<std::string>(url));
+}
+
+TEST(LargeSession, ThreeHundredTabsRestoreIntoTheStripWithOneWebView) {
+    Json tabs = Json::array();
+    for (int i = 0; i < 300; ++i) {
+        tabs.push_back({{"url", server().url("/big/" + std::to_string(i))},
+                        {"title", "Big " + std::to_string(i)}});
+    }
+    ASSERT_TRUE(invoke_from("main", "store_set",
+                            {{"key", "session"},
+                             {"value", to_json_text(Json({{"tabs", tabs},
+                                                          {"groups", Json::array()},
+                                                          {"activeIndex", 299},
+                                                          {"savedAt", 1}}))}}));
+    const auto before = browser().windows.window_labels();
+    ASSERT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
+    const std::string window = new_browser_window(before);
+    ASSERT_NE(window, "");
+    ASSERT_TRUE(wait_until([&] {
+        return chrome_value("document.querySelector('.restore-pill-restore')?.textContent",
+                            window) == "Restore 300 tabs";
+    }));
+    ASSERT_TRUE(click_chrome_element(window, ".restore-pill-restore"));
+    ASSERT_TRUE(wait_until([&] {
+        return chrome_value("document.querySelectorAll('.tab-strip [role=tab]').length", window) ==
+               300;
+    }));
+    auto created_in = [&] {
+        size_t n = 0;
+        for (const Json& args : commands_from(window, "create_tab")) {
+            n += args["chrome"] == window ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(wait_until([&] { return created_in() == 1; }));
+    EXPECT_EQ(commands_from(window, "create_tab").back()["url"], server().url("/big/299"));
+    // The keys still work: Control+1 wakes the first tab.
+    ASSERT_TRUE(activate_window(window));
+    press_keys("ctrl+1");
+    ASSERT_TRUE(wait_until([&] { return created_in() == 2; }));
+    EXPECT_EQ(commands_from(window, "create_tab").back()["url"], server().url("/big/0"));
+    // The next save holds all 300.
+    EXPECT_TRUE(wait_until([] {
+        auto session = parse_json(read_text(data_dir() / "vessaro-session.json"));
+        return session && (*session)["tabs"].size() == 300 && (*session)["activeIndex"] == 0;
+    }));
+    browser().windows.close_window(window);
+}
+
 }  // namespace
 }  // namespace vessaro::test
 
 int main(int argc, char** argv) {
     using namespace vessaro;
     test::server().set_html("/only", test::page("Only"));
-    test::server().set_html("/One", test::page("One", "<p><span id=n1>needle</span> <span id=n2>needle</span> "
-                                                        "<span id=n3>needle</span>"));
+    test::server().set_html("/One",
+                            test::page("One",
+                                       "<p><span id=n1>needle</span> <span id=n2>needle</span> "
+                                       "<span id=n3>needle</span>"));
     test::server().set_html("/Two", test::page("Two"));
     test::server().set_html(
-        "/Three", test::page("Three", "<script src=\"" +
-                                          test::server().url("/tracker.js", "127.0.0.2") +
-                                          "\"></script>"));
+        "/Three",
+        test::page("Three", "<script src=\"" + test::server().url("/tracker.js", "127.0.0.2") +
+                                "\"></script>"));
     test::server().set("/tracker.js", {200, "text/javascript", "window.tracked = true;", {}});
     // The second loopback host plays a third party on the block list.
     Config config = vessaro::config();
     config.block_list = {"127.0.0.2"};
     set_config(config);
+    test::server().set_html("/big/", test::page("Big"));
+    test::install_handler("mailto");
     test::close_the_only_tab();
     test::kill_with_three_pages();
     return test::run_browser_tests(argc, argv, [](shell::ApplicationSetup& setup) {
@@ -613,8 +794,7 @@ int main(int argc, char** argv) {
                                       shell::CommandReply reply) {
             {
                 std::lock_guard lock(test::all_commands().mutex);
-                test::all_commands().calls.emplace_back(request.caller, request.name,
-                                                        request.args);
+                test::all_commands().calls.emplace_back(request.caller, request.name, request.args);
             }
             commands(shell, std::move(request), std::move(reply));
         };

@@ -61,7 +61,8 @@ export function useWindowController(): WindowController {
 
   const persistence = usePersistence({
     incognito,
-    seeded: tearoffSeed() !== null,
+    // A torn-off tab's window; a new empty window is seeded with no address and may offer.
+    seeded: (tearoffSeed()?.url ?? '') !== '',
     state,
     recents,
     replaceRecents,
