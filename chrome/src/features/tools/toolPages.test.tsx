@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { NativeBridge, ShellEvent } from '../../shell/bridge';
 import { clearingQuery, findQuery, findReducer, findStatus, initialFind } from './findState';
-import { readFindResult, readSavedData, readShareData, readSiteInfoData, rowHost } from './toolData';
+import { readFindResult, readSavedData, readShareData, readSiteInfoData, readUrlPayload, rowHost } from './toolData';
 import { ToolPage } from './ToolPage';
 
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
@@ -53,6 +53,16 @@ describe('tool data with wrong types', () => {
     ['t', null],
   ])('reads the find result %j', (payload, found) => {
     expect(readFindResult(payload, 't')).toBe(found);
+  });
+
+  it.each([
+    [{ url: 'https://a/' }, 'https://a/'],
+    [{ url: '' }, null],
+    [{ url: 5 }, null],
+    ['https://a/', null],
+    [null, null],
+  ])('reads the saved event payload %j', (payload, url) => {
+    expect(readUrlPayload(payload)).toBe(url);
   });
 
   it.each([
