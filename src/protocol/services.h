@@ -71,12 +71,12 @@ inline constexpr auto kProcessRelaunch = service("process.relaunch", result::nul
 // Every declared service, in the order of the generated interface and of the shell's
 // implementations.
 inline constexpr std::array kServiceTable = {
-    info(services::kWindowSetTitle),  info(services::kWindowClose),
-    info(services::kWindowMinimize),  info(services::kWindowToggleMaximize),
-    info(services::kWindowStartDrag), info(services::kAppInfo),
+    info(services::kWindowSetTitle),    info(services::kWindowClose),
+    info(services::kWindowMinimize),    info(services::kWindowToggleMaximize),
+    info(services::kWindowStartDrag),   info(services::kAppInfo),
     info(services::kAppDefaultHandler), info(services::kAppCopyText),
-    info(services::kUpdaterCheck),    info(services::kUpdaterDownloadAndInstall),
-    info(services::kProcessExit),     info(services::kProcessRelaunch),
+    info(services::kUpdaterCheck),      info(services::kUpdaterDownloadAndInstall),
+    info(services::kProcessExit),       info(services::kProcessRelaunch),
 };
 
 // Whether `names` are the declared services' names, each once, in the table's order.

@@ -459,8 +459,9 @@ TEST_F(OverlayPanels, FollowTheirOwnerWhenItMovesAndCloseWithIt) {
     ASSERT_TRUE(origin);
     ASSERT_TRUE(position_is(panel, {origin->x + 40, origin->y + 50}));
     // The menu page draws what is rendered into it.
-    ASSERT_TRUE(invoke_from(owner, "menu_render",
-                            {{"owner", owner}, {"payload", {{"items", {{{"key", "a"}, {"label", "Alpha"}}}}}}}));
+    ASSERT_TRUE(invoke_from(
+        owner, "menu_render",
+        {{"owner", owner}, {"payload", {{"items", {{{"key", "a"}, {"label", "Alpha"}}}}}}}));
     EXPECT_TRUE(wait_until([&] {
         return value_in(panel, "document.querySelector('.chipmenu-item')?.textContent") ==
                Json("Alpha");

@@ -7,8 +7,8 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "base/config.h"
 #include "support/download_settings.h"
