@@ -30,6 +30,7 @@
 
 #include "base/config.h"
 #include "privacy/content_blocking.h"
+#include "protocol/events.h"
 #include "shell/main_thread.h"
 #include "support/browser_harness.h"
 #include "support/chrome_driving.h"
@@ -761,6 +762,98 @@ TEST(LargeSession, ThreeHundredTabsRestoreIntoTheStripWithOneWebView) {
         return session && (*session)["tabs"].size() == 300 && (*session)["activeIndex"] == 0;
     }));
     browser().windows.close_window(window);
+}
+
+// One damaged "session" file at a time, each read by a new window: the chrome keeps working,
+// the saved list beside it stays, and the damaged value is kept when the session is next written.
+TEST(DamagedStore, ADamagedSessionIsKeptAsideAndNothingElseIsLost) {
+    enum class Kept { AsCopy, AsFile, Offered, Nothing, Directory };
+    struct Case {
+        const char* name;
+        std::string content;
+        Kept kept;
+    };
+    const std::string huge_title(1024 * 1024, 't');
+    const Case cases[] = {
+        {"invalid JSON", "{\"tabs\": [", Kept::AsCopy},
+        {"a wrong shape", "{\"tabs\": \"all of them\"}", Kept::AsCopy},
+        {"wrong types", "{\"tabs\": [{\"url\": 5, \"title\": []}]}", Kept::AsCopy},
+        {"a truncated file",
+         "{\"tabs\":[{\"url\":\"" + server().url("/Two") + "\",\"title\":\"Two\"}],\"activeIn",
+         Kept::AsCopy},
+        {"a 1 MB title",
+         "{\"tabs\":[{\"url\":\"" + server().url("/Two") + "\",\"title\":\"" + huge_title + "\"}]}",
+         Kept::Offered},
+        {"an empty file", "", Kept::Nothing},
+        {"bytes that are not UTF-8", "{\"tabs\": [\"\xff\xfe\"]}", Kept::AsFile},
+        {"a 50 MB file", std::string(50u << 20, '['), Kept::AsFile},
+        {"a directory", "", Kept::Directory},
+    };
+    const fs::path session = data_dir() / "vessaro-session.json";
+    const fs::path copy = data_dir() / "vessaro-session-unreadable.json";
+    const fs::path aside = data_dir() / "vessaro-session.json.unreadable";
+    const fs::path saved = data_dir() / "vessaro-saved.json";
+    const std::string saved_before = read_text(saved);
+    ASSERT_TRUE(wait_for_chrome("main"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(session);
+        fs::remove(copy);
+        fs::remove(aside);
+        if (c.kept == Kept::Directory) {
+            fs::create_directory(session);
+        } else {
+            std::ofstream(session, std::ios::binary) << c.content;
+        }
+        const auto before = browser().windows.window_labels();
+        ASSERT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
+        const std::string window = new_browser_window(before);
+        ASSERT_NE(window, "");
+        ASSERT_TRUE(wait_for_chrome(window));
+        ASSERT_TRUE(wait_until([&] {
+            return chrome_value("document.querySelectorAll('.tab-strip [role=tab]').length",
+                                window) == 1;
+        }));
+        if (c.kept == Kept::Offered) {
+            EXPECT_TRUE(wait_until([&] {
+                return chrome_value("document.querySelector('.restore-pill-restore')?.textContent",
+                                    window) == "Restore 1 tab";
+            }));
+        } else {
+            EXPECT_EQ(chrome_value("!!document.querySelector('.restore-pill')", window), false);
+        }
+        // A page opens in the window: its session is written.
+        const std::string url = server().url("/Two") + "?case=" + std::to_string(&c - cases);
+        protocol::emit_to(browser().events, window, protocol::events::kTabOpenNew, Json(url));
+        if (c.kept == Kept::Directory) {
+            EXPECT_TRUE(wait_until([&] {
+                return chrome_value("document.querySelectorAll('.tab-strip [role=tab]').length",
+                                    window) == 2;
+            }));
+            EXPECT_TRUE(fs::is_directory(session));
+        } else {
+            EXPECT_TRUE(wait_until([&] {
+                auto urls = stored_session_urls();
+                return std::find(urls.begin(), urls.end(), url) != urls.end();
+            }));
+        }
+        switch (c.kept) {
+            case Kept::AsCopy:
+                EXPECT_EQ(read_text(copy), c.content);
+                break;
+            case Kept::AsFile:
+                EXPECT_EQ(fs::file_size(aside), c.content.size());
+                EXPECT_FALSE(fs::exists(copy));
+                break;
+            default:
+                EXPECT_FALSE(fs::exists(copy));
+                EXPECT_FALSE(fs::exists(aside));
+        }
+        EXPECT_EQ(read_text(saved), saved_before);
+        browser().windows.close_window(window);
+        ASSERT_TRUE(wait_until([&] { return !browser().windows.has_window(window); }));
+    }
+    fs::remove_all(session);
 }
 
 }  // namespace
