@@ -456,8 +456,19 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     EXPECT_TRUE(wait_until([&] { return selected() == "n1"; })) << selected();
     EXPECT_EQ(find_status(), "");
 
+    // The menu's find reaches the focused bar, which selects its text: typing replaces it.
+    ASSERT_TRUE(chrome_value("(() => { const f = document.querySelector('.find-field'); "
+                             "f.setSelectionRange(2, 2); return f.selectionEnd; })()",
+                             "tool-find-main") == 2);
+    press_keys("ctrl+f");
+    EXPECT_TRUE(wait_until([] {
+        return chrome_value("(() => { const f = document.querySelector('.find-field'); return "
+                            "f.selectionStart === 0 && f.selectionEnd === f.value.length; })()",
+                            "tool-find-main") == true;
+    }));
     type_text("zz");
     EXPECT_TRUE(wait_until([] { return find_status() == "No results"; }));
+    EXPECT_EQ(chrome_value("document.querySelector('.find-field').value", "tool-find-main"), "zz");
     press_keys("ctrl+a");
     press_keys("BackSpace");
     EXPECT_TRUE(wait_until([] { return find_status() == ""; }));

@@ -3,6 +3,7 @@
 
 import { useEffect, useState } from 'react';
 
+import { isComposited } from '../../shell/composited';
 import { invokeQuiet, listen } from '../../shell/shell';
 import { readMenuRender, type MenuRender } from './menuRender';
 import './menu.css';
@@ -28,6 +29,10 @@ export function MenuOverlay({ owner }: { owner: string }) {
 
   if (!menu) {
     return null;
+  }
+  if (!isComposited()) {
+    // Without compositing the view cannot be transparent: the menu fills it, square.
+    document.documentElement.classList.add('uncomposited');
   }
   return (
     <div className="chipmenu chipmenu-overlay" role="menu" aria-label={menu.name ?? 'Menu'}>
