@@ -462,9 +462,10 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
                              "tool-find-main") == 2);
     press_keys("ctrl+f");
     EXPECT_TRUE(wait_until([] {
-        return chrome_value("(() => { const f = document.querySelector('.find-field'); return "
-                            "f.selectionStart === 0 && f.selectionEnd === f.value.length; })()",
-                            "tool-find-main") == true;
+        return chrome_value(
+                   "(() => { const f = document.querySelector('.find-field'); return "
+                   "f.selectionStart === 0 && f.selectionEnd === f.value.length; })()",
+                   "tool-find-main") == true;
     }));
     type_text("zz");
     EXPECT_TRUE(wait_until([] { return find_status() == "No results"; }));
