@@ -9,7 +9,8 @@ mkdir -p "$out"
 
 cmake -S . -B build -G Ninja >/dev/null
 ninja -C build -j1 chrome_screenshots omnibox_screenshots
-VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh build/tests/integration/chrome_screenshots
+# A compositing manager runs, so that the panels float over the window as they would.
+VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh --compositor build/tests/integration/chrome_screenshots
 # The suggestion panel: with a compositing manager, and without (its square, opaque fallback).
 VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh --compositor \
     build/tests/integration/omnibox_screenshots
@@ -17,8 +18,9 @@ VESSARO_SCREENSHOT_DIR="$out" tests/support/session.sh \
     build/tests/integration/omnibox_screenshots --gtest_filter='*SearchRowsInLightMode'
 # Smaller files: no metadata, and the best compression.
 shots=(strip-light.png space-dark.png error-page.png strip-crowded.png private-window.png
-    private-start.png download-notices.png omnibox-light.png omnibox-calculator.png
-    omnibox-space-dark.png omnibox-uncomposited.png)
+    private-start.png download-notices.png tool-saved.png tool-share.png tool-siteinfo-on.png
+    tool-siteinfo-off.png find-no-results.png restore-pill.png omnibox-light.png
+    omnibox-calculator.png omnibox-space-dark.png omnibox-uncomposited.png)
 for shot in "${shots[@]}"; do
     convert "$out/$shot" -strip -define png:compression-level=9 "$out/$shot"
 done

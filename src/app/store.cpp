@@ -18,6 +18,32 @@ bool is_valid_key(std::string_view key) {
     });
 }
 
+// Whether the file at `path` is too large to be a value; false when it cannot be examined.
+bool too_large(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return !error && size > kStoreValueLimit;
+}
+
+// Moves a regular file at `path` that cannot be read back as a value out of the way, so that
+// the write replacing it does not destroy it.
+void move_damaged_aside(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) {
+        return;
+    }
+    bool damaged = too_large(path);
+    if (!damaged) {
+        const std::optional<std::string> value = read_file(path);
+        damaged = value && !is_valid_utf8(*value);
+    }
+    if (damaged) {
+        fs::path aside = path;
+        aside += ".unreadable";
+        fs::rename(path, aside, error);
+    }
+}
+
 }  // namespace
 
 std::optional<fs::path> store_path(const std::optional<fs::path>& data_dir, std::string_view key) {
@@ -31,6 +57,9 @@ std::optional<std::string> store_get(const std::optional<fs::path>& data_dir,
                                      std::string_view key) {
     const std::optional<fs::path> path = store_path(data_dir, key);
     if (!path) {
+        return std::nullopt;
+    }
+    if (too_large(*path)) {
         return std::nullopt;
     }
     std::optional<std::string> value = read_file(*path);
@@ -48,6 +77,7 @@ Result<void> store_set(const std::optional<fs::path>& data_dir, std::string_view
     }
     // A failure to create the directory shows up, with its reason, when the file is written.
     (void)create_private_directories(*data_dir);
+    move_damaged_aside(*path);
     fs::path temp_path = *path;
     temp_path += ".tmp";
     return replace_file(*path, temp_path, value);

@@ -13,9 +13,14 @@
 // Keys are non-empty and made of ASCII letters, digits, "-" and "_" only, so that a key can
 // never name a file outside the data directory.
 //
+// A file that cannot be a value (not valid UTF-8, or larger than `kStoreValueLimit`) reads as
+// missing; the next write of its key first moves it aside as "vessaro-" + key +
+// ".json.unreadable" (replacing an older one), so the damaged bytes are kept for inspection.
+//
 // There is no lock: the commands that use the store are handled one at a time, so two writes
 // of the same key never overlap.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,14 +31,16 @@
 namespace vessaro::app {
 
 inline constexpr std::string_view kInvalidStoreKey = "invalid store key";
+// The largest value file read back, in bytes; the chrome's lists stay far below it.
+inline constexpr std::uintmax_t kStoreValueLimit = 16 * 1024 * 1024;
 
 // The file of `key` in `data_dir`, or nothing when the key is invalid or the directory is
 // unknown.
 std::optional<std::filesystem::path> store_path(
     const std::optional<std::filesystem::path>& data_dir, std::string_view key);
 
-// The stored text, unchanged; nothing for an invalid key, a missing or unreadable file, or a
-// file that is not valid UTF-8.
+// The stored text, unchanged; nothing for an invalid key, a missing or unreadable file, a file
+// larger than `kStoreValueLimit`, or a file that is not valid UTF-8.
 std::optional<std::string> store_get(const std::optional<std::filesystem::path>& data_dir,
                                      std::string_view key);
 

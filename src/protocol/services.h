@@ -53,6 +53,12 @@ inline constexpr auto kWindowMinimize = service("window.minimize", result::null)
 inline constexpr auto kWindowToggleMaximize = service("window.toggle_maximize", result::null);
 inline constexpr auto kWindowStartDrag = service("window.start_drag", result::null);
 inline constexpr auto kAppInfo = service("app.info", result::record(records::kAppInfo));
+// The name of the desktop's default handler for a URL scheme ("mailto", "sms"), or null when
+// the desktop has none.
+inline constexpr auto kAppDefaultHandler = service("app.default_handler", result::text_or_null, arg<Text>("scheme"));
+// Puts text on the desktop's clipboard, owned by the application so that it stays pasteable
+// after the web view that asked is gone.
+inline constexpr auto kAppCopyText = service("app.copy_text", result::null, arg<Text>("text"));
 // The available update, or null when there is none.
 inline constexpr auto kUpdaterCheck = service("updater.check", result::record_or_null(records::kUpdateInfo));
 inline constexpr auto kUpdaterDownloadAndInstall = service("updater.download_and_install", result::null);
@@ -65,11 +71,12 @@ inline constexpr auto kProcessRelaunch = service("process.relaunch", result::nul
 // Every declared service, in the order of the generated interface and of the shell's
 // implementations.
 inline constexpr std::array kServiceTable = {
-    info(services::kWindowSetTitle),  info(services::kWindowClose),
-    info(services::kWindowMinimize),  info(services::kWindowToggleMaximize),
-    info(services::kWindowStartDrag), info(services::kAppInfo),
-    info(services::kUpdaterCheck),    info(services::kUpdaterDownloadAndInstall),
-    info(services::kProcessExit),     info(services::kProcessRelaunch),
+    info(services::kWindowSetTitle),    info(services::kWindowClose),
+    info(services::kWindowMinimize),    info(services::kWindowToggleMaximize),
+    info(services::kWindowStartDrag),   info(services::kAppInfo),
+    info(services::kAppDefaultHandler), info(services::kAppCopyText),
+    info(services::kUpdaterCheck),      info(services::kUpdaterDownloadAndInstall),
+    info(services::kProcessExit),       info(services::kProcessRelaunch),
 };
 
 // Whether `names` are the declared services' names, each once, in the table's order.

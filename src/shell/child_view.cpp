@@ -272,7 +272,25 @@ void ChildView::close() {
 }
 
 void ChildView::find(const FindRequest& request, std::function<void(bool)> on_done) {
+    WebKitFindController* finder = webkit_web_view_get_find_controller(m_web_view);
+    if (request.query.empty()) {
+        // The engine keeps the highlights of the last search until it is told to finish.
+        m_find_last.reset();
+        webkit_find_controller_search_finish(finder);
+        return;
+    }
     m_find_done = std::move(on_done);
+    if (m_find_last && m_find_last->first == request.query &&
+        m_find_last->second == request.case_sensitive) {
+        // A search for the same text again would select the same match again.
+        if (request.backwards) {
+            webkit_find_controller_search_previous(finder);
+        } else {
+            webkit_find_controller_search_next(finder);
+        }
+        return;
+    }
+    m_find_last = std::make_pair(request.query, request.case_sensitive);
     uint32_t options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
     if (!request.case_sensitive) {
         options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
@@ -280,8 +298,7 @@ void ChildView::find(const FindRequest& request, std::function<void(bool)> on_do
     if (request.backwards) {
         options |= WEBKIT_FIND_OPTIONS_BACKWARDS;
     }
-    webkit_find_controller_search(webkit_web_view_get_find_controller(m_web_view),
-                                  request.query.c_str(), options, G_MAXUINT);
+    webkit_find_controller_search(finder, request.query.c_str(), options, G_MAXUINT);
 }
 
 void ChildView::on_found_text(WebKitFindController*, guint, gpointer self) {

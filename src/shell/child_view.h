@@ -37,7 +37,9 @@ public:
     void load(const std::string& url);
     void close();
     // Starts a find; `on_done` hears how this one, and any later one started without a
-    // callback of its own, ended.
+    // callback of its own, ended. An empty query ends the find and removes its highlights
+    // (nothing is reported); the query of the last find, with the same case rule, steps to the
+    // next or previous match instead of starting over.
     void find(const FindRequest& request, std::function<void(bool found)> on_done);
 
 private:
@@ -84,6 +86,8 @@ private:
     // The idle source that makes the view fill the layer after the layer was resized.
     guint m_fill_source = 0;
     std::function<void(bool)> m_find_done;
+    // The query and case rule of the find in progress; empty when none is.
+    std::optional<std::pair<std::string, bool>> m_find_last;
     // The address the current load started for.
     std::string m_requested_uri;
     // Whether the web view's address is that of a committed document: false from the start of

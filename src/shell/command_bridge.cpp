@@ -98,7 +98,9 @@ void CommandBridge::deliver() {
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping) {
+            // Requests that arrived before the stop still run: a store write or a journal
+            // entry sent just before the last window closed must not be lost.
+            if (m_queue.empty()) {
                 return;
             }
             item = std::move(m_queue.front());

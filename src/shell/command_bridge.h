@@ -21,7 +21,8 @@ public:
 
     void start(CommandHandler handler);
     void submit(CommandRequest request, CommandReply reply);
-    // Answers what is still queued with an error and joins the delivery thread.
+    // Refuses new requests, lets the delivery thread finish those already queued (in order),
+    // and joins it.
     void stop();
 
 private:

@@ -307,7 +307,7 @@ Result<void> GtkShell::create_window(WindowSpec spec) {
 void GtkShell::close_window(const std::string& label) {
     MainThread::post([this, label] {
         if (WindowHost* host = find_window(label)) {
-            gtk_widget_destroy(GTK_WIDGET(host->window()));
+            host->request_close();
         }
     });
 }
@@ -661,8 +661,24 @@ void GtkShell::spawn(std::function<void()> task) {
 
 void GtkShell::quit() {
     MainThread::post([this] {
-        if (m_app) {
+        if (!m_app) {
+            return;
+        }
+        // Browser windows close first, through their pages' close requests (so their unload
+        // handlers run); the last one to go quits the application again, from
+        // `window_destroyed`.
+        std::vector<WindowHost*> top_level;
+        for (const auto& [label, host] : m_windows) {
+            if (!host->attached_to()) {
+                top_level.push_back(host.get());
+            }
+        }
+        if (top_level.empty()) {
             g_application_quit(G_APPLICATION(m_app));
+            return;
+        }
+        for (WindowHost* host : top_level) {
+            host->request_close();
         }
     });
 }

@@ -49,7 +49,9 @@ auto MainThread::run_sync(F&& work) -> std::optional<std::invoke_result_t<F>> {
     };
     auto guard = std::make_shared<Guard>();
     guard->promise = promise;
-    post([guard, work = std::forward<F>(work)]() mutable {
+    // Only the queued work holds the guard: work the queue refuses or drops must release it,
+    // or the wait below would never end.
+    post([guard = std::move(guard), work = std::forward<F>(work)]() mutable {
         guard->promise->set_value(std::optional<T>(work()));
         guard->done = true;
     });

@@ -1,6 +1,8 @@
 // Requests from chrome web views: the bridge's own messages, commands for the browser and the
 // shell's own services (window, app, updater, process), which the message tables declare.
 
+#include <algorithm>
+
 #include "protocol/service_table.h"
 #include "shell/chrome_view.h"
 #include "shell/gtk_shell.h"
@@ -28,6 +30,26 @@ std::function<void(Result<Json>)> answer_on_main(std::function<void(std::string)
         std::string text = result ? ok_text(*result) : error_text(result.error());
         MainThread::post([reply, text = std::move(text)] { reply(text); });
     };
+}
+
+// The display name of the desktop's default handler for `scheme`, or null. Schemes are kept to
+// the URL grammar's letters so that nothing else reaches GIO's content-type lookup.
+Json default_handler_name(const std::string& scheme) {
+    if (scheme.empty() || scheme.size() > 32 ||
+        !std::all_of(scheme.begin(), scheme.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+                   c == '.';
+        })) {
+        return nullptr;
+    }
+    GAppInfo* handler = g_app_info_get_default_for_uri_scheme(scheme.c_str());
+    if (!handler) {
+        return nullptr;
+    }
+    const char* name = g_app_info_get_display_name(handler);
+    Json answer = name && *name ? Json(std::string(name)) : Json(std::string(scheme));
+    g_object_unref(handler);
+    return answer;
 }
 
 }  // namespace
@@ -114,6 +136,14 @@ void GtkShell::handle_shell_request(ChromeView& view, const std::string& name, c
             info["version"] = setup.version;
             info["identifier"] = setup.app_id;
             return info;
+        }),
+        implement<kAppDefaultHandler>([](Caller&, std::string scheme) -> Result<Json> {
+            return default_handler_name(scheme);
+        }),
+        implement<kAppCopyText>([](Caller&, std::string text) -> Result<Json> {
+            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+            gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+            return Json(nullptr);
         }),
         implement<kUpdaterCheck>([](Caller& caller, ServiceReply answer) {
             auto updater = caller.shell.m_setup.updater;

@@ -25,6 +25,36 @@ int screen_coordinate(double pixels) {
     return static_cast<int>(std::clamp(std::round(pixels), kLow, kHigh));
 }
 
+namespace {
+
+// How long a browser window's page may take to agree to close.
+constexpr guint kCloseRequestLimitMs = 1000;
+
+gpointer weak_window_ref(GtkWindow* window) {
+    auto* ref = g_new0(GWeakRef, 1);
+    g_weak_ref_init(ref, window);
+    return ref;
+}
+
+void release_window_ref(gpointer data) {
+    auto* ref = static_cast<GWeakRef*>(data);
+    g_weak_ref_clear(ref);
+    g_free(ref);
+}
+
+void release_window_ref_of_closure(gpointer data, GClosure*) {
+    release_window_ref(data);
+}
+
+void destroy_referenced_window(gpointer data) {
+    if (gpointer window = g_weak_ref_get(static_cast<GWeakRef*>(data))) {
+        gtk_widget_destroy(GTK_WIDGET(window));
+        g_object_unref(window);
+    }
+}
+
+}  // namespace
+
 WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
     : m_shell(shell), m_label(spec.label), m_attached_to(spec.attach_to) {
     m_managed = spec.managed;
@@ -77,6 +107,7 @@ WindowHost::WindowHost(GtkShell& shell, const WindowSpec& spec)
     gtk_container_add(GTK_CONTAINER(m_window), overlay);
 
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "notify::is-active", G_CALLBACK(on_active_changed), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
@@ -126,6 +157,34 @@ void WindowHost::raise() {
     if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window))) {
         gdk_window_raise(window);
     }
+}
+
+void WindowHost::request_close() {
+    if (!m_chrome->has_bridge() || m_attached_to) {
+        gtk_widget_destroy(GTK_WIDGET(m_window));
+        return;
+    }
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    // Both paths hold only a weak reference: whichever comes first destroys the window.
+    g_signal_connect_data(m_chrome->web_view(), "close", G_CALLBACK(destroy_referenced_window),
+                          weak_window_ref(m_window), release_window_ref_of_closure,
+                          G_CONNECT_SWAPPED);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kCloseRequestLimitMs,
+        +[](gpointer data) -> gboolean {
+            destroy_referenced_window(data);
+            return G_SOURCE_REMOVE;
+        },
+        weak_window_ref(m_window), release_window_ref);
+    webkit_web_view_try_close(m_chrome->web_view());
+}
+
+gboolean WindowHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<WindowHost*>(self)->request_close();
+    return TRUE;
 }
 
 void WindowHost::on_destroy(GtkWidget*, gpointer self) {

@@ -42,10 +42,16 @@ public:
     void set_inner_size(int width, int height);
     // Puts the window above its siblings.
     void raise();
+    // Closes the window. A browser window's chrome page is first asked through the engine's
+    // close request, which runs its unload handlers (the engine runs none when a web view is
+    // simply destroyed); the window goes when the page agrees, or after a second at most.
+    // Other windows go at once.
+    void request_close();
 
 private:
     void set_fixed_size(int width, int height);
     static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_active_changed(GObject*, GParamSpec*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
@@ -61,6 +67,7 @@ private:
     bool m_managed = true;
     bool m_minimized = false;
     bool m_destroyed = false;
+    bool m_closing = false;
     std::optional<std::pair<int, int>> m_last_position;
 };
 

@@ -109,6 +109,35 @@ TEST_F(StoreTest, AFileThatIsNotValidUtf8OrNotReadableReadsAsNull) {
     EXPECT_EQ(store_get(m_dir, "saved"), std::nullopt) << "a directory in the file's place";
 }
 
+TEST_F(StoreTest, AWriteMovesADamagedFileAsideAndKeepsAGoodOneOut) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool moved_aside;
+    };
+    const Case cases[] = {
+        {"not valid UTF-8", "[\"a\x80\"]", true},
+        {"larger than the limit", std::string(kStoreValueLimit + 1, ' '), true},
+        {"valid but unparsable text", "{\"tabs\": [", false},
+        {"empty", "", false},
+    };
+    const fs::path file = m_dir / "vessaro-session.json";
+    const fs::path aside = m_dir / "vessaro-session.json.unreadable";
+    for (const Case& c : cases) {
+        fs::remove(aside);
+        write(file, c.content);
+        if (c.moved_aside) {
+            EXPECT_EQ(store_get(m_dir, "session"), std::nullopt) << c.name;
+        }
+        ASSERT_TRUE(store_set(m_dir, "session", "[]")) << c.name;
+        EXPECT_EQ(store_get(m_dir, "session"), std::optional<std::string>("[]")) << c.name;
+        EXPECT_EQ(fs::exists(aside), c.moved_aside) << c.name;
+        if (c.moved_aside) {
+            EXPECT_EQ(fs::file_size(aside), c.content.size()) << c.name;
+        }
+    }
+}
+
 TEST_F(StoreTest, ALeftoverTemporaryFileIsIgnoredByReadsAndOverwrittenByTheNextWrite) {
     ASSERT_TRUE(store_set(m_dir, "recents", "[\"old\"]"));
     write(m_dir / "vessaro-recents.json.tmp", "[\"half-writ");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/config.h"
+#include "base/labels.h"
 #include "support/browser_harness.h"
 #include "support/desktop_input.h"
 #include "support/loopback_server.h"
@@ -329,6 +330,149 @@ TEST_F(Screenshots, PrivateStartPage) {
     ASSERT_TRUE(activate_window(window));
     ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
     capture(window, "private-start.png");
+}
+
+// The owner window with the panels floating over it, as the display composes them: the screen
+// cropped to the window's content area.
+void capture_with_panels(const std::string& window, const std::string& name) {
+    point_in_window(window, {kShotSize.width - 4, kShotSize.height - 4});
+    std::this_thread::sleep_for(800ms);
+    const auto origin = browser().windows.window_inner_position(window);
+    ASSERT_TRUE(origin);
+    const auto whole = [](double value) { return std::to_string(static_cast<long>(value)); };
+    const std::string crop = whole(kShotSize.width) + "x" + whole(kShotSize.height) + "+" +
+                             whole(origin->x) + "+" + whole(origin->y);
+    ASSERT_EQ(std::system(("import -window root -crop " + crop + " +repage " +
+                           shot_path(name).string() + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+}
+
+bool click_in_chrome(const std::string& window, const std::string& selector) {
+    return click_chrome_element(window, selector);
+}
+
+// Waits until the tool panel has the size its page asked for (it sizes itself after showing).
+bool panel_ready(const std::string& tool, const std::string& selector) {
+    const std::string label = "tool-" + tool + "-main";
+    return wait_until([&] {
+        auto shown =
+            eval(label, "!!document.querySelector(" + to_json_text(Json(selector)) + ")", 2s);
+        auto size = browser().windows.window_inner_size(label);
+        return shown && *shown == Json(true) && size && size->width >= 280;
+    });
+}
+
+// Reveals the main window's toolbar with a click on its active tab, once no panel a toolbar
+// button opened is still open: its closing may hide the toolbar.
+void reveal_main_toolbar() {
+    const auto shown = [] {
+        return chrome_shows("main", "!!document.querySelector('.chrome-bar .toolbar')");
+    };
+    ASSERT_TRUE(wait_until([] {
+        return chrome_shows("main", "!document.querySelector('.chrome-bar[data-toolbar-panel]')");
+    }));
+    if (!shown()) {
+        ASSERT_TRUE(activate_window("main"));
+        ASSERT_TRUE(click_in_chrome("main", ".tab-strip [role=tab][aria-selected=true]"));
+    }
+    ASSERT_TRUE(wait_until(shown));
+}
+
+void hide_panel(const std::string& tool) {
+    ASSERT_TRUE(invoke_from("main", "hide_tool_overlay", {{"tool", tool}, {"owner", "main"}}));
+    ASSERT_TRUE(
+        wait_until([&] { return !browser().windows.has_window("tool-" + tool + "-main"); }));
+}
+
+TEST_F(Screenshots, ToolPanelsTheFindBarAndTheRestorePill) {
+    ASSERT_TRUE(activate_window("main"));
+    browser().windows.set_window_size("main", kShotSize, shell::Unit::Logical);
+    // Two saved pages: the weather, then the release notes.
+    // The first tab shows the release notes, the third the weather (see the first shot).
+    for (const auto& [keys, title] :
+         {std::pair{"ctrl+3", "Weather in Oslo"}, std::pair{"ctrl+1", "Release notes"}}) {
+        ASSERT_TRUE(activate_window("main"));
+        press_keys(keys);
+        ASSERT_TRUE(wait_until([&] {
+            return chrome_shows("main", std::string("document.querySelector('.tab-strip "
+                                                    "[aria-selected=true]')?.title.startsWith('") +
+                                            title + "')");
+        }));
+        reveal_main_toolbar();
+        ASSERT_TRUE(click_in_chrome("main", ".star-button"));
+        ASSERT_TRUE(wait_until([] {
+            return chrome_shows("main",
+                                "document.querySelector('.star-button')?.getAttribute('aria-"
+                                "pressed') === 'true'");
+        }));
+    }
+    ASSERT_TRUE(click_in_chrome("main", ".saved-list-button"));
+    ASSERT_TRUE(panel_ready("saved", ".saved-row"));
+    capture_with_panels("main", "tool-saved.png");
+    hide_panel("saved");
+
+    reveal_main_toolbar();
+    ASSERT_TRUE(click_in_chrome("main", ".tool-buttons [aria-label='Share link']"));
+    ASSERT_TRUE(panel_ready("share", ".share-row"));
+    capture_with_panels("main", "tool-share.png");
+    hide_panel("share");
+
+    for (const char* state : {"on", "off"}) {
+        reveal_main_toolbar();
+        ASSERT_TRUE(click_in_chrome("main", ".tool-buttons [aria-label^='Site information']"));
+        ASSERT_TRUE(panel_ready("siteinfo", ".site-button"));
+        capture_with_panels("main", std::string("tool-siteinfo-") + state + ".png");
+        // The panel's first button turns blocking off (then back on) and closes it.
+        ASSERT_TRUE(click_in_chrome("tool-siteinfo-main", ".site-row .site-button"));
+        ASSERT_TRUE(wait_until([] { return !browser().windows.has_window("tool-siteinfo-main"); }));
+    }
+
+    ASSERT_TRUE(activate_window("main"));
+    press_keys("ctrl+f");
+    ASSERT_TRUE(wait_until([] { return browser().windows.has_window("tool-find-main"); }));
+    ASSERT_TRUE(wait_until([] {
+        auto focused = eval("tool-find-main", "document.activeElement?.className", 2s);
+        return focused && *focused == Json("find-field");
+    }));
+    type_text("penguins");
+    ASSERT_TRUE(wait_until([] {
+        auto status =
+            eval("tool-find-main", "document.querySelector('.find-status')?.textContent", 2s);
+        return status && *status == Json("No results");
+    }));
+    capture_with_panels("main", "find-no-results.png");
+    press_keys("Escape");
+    ASSERT_TRUE(wait_until([] { return !browser().windows.has_window("tool-find-main"); }));
+
+    // A new window offers the last session back.
+    Json tabs = Json::array();
+    for (const char* path : {"/notes", "/weather", "/reading"}) {
+        tabs.push_back({{"url", s_server->url(path)}, {"title", path + 1}});
+    }
+    ASSERT_TRUE(invoke_from(
+        "main", "store_set",
+        {{"key", "session"},
+         {"value",
+          to_json_text(Json(
+              {{"tabs", tabs}, {"groups", Json::array()}, {"activeIndex", 0}, {"savedAt", 1}}))}}));
+    const auto before = browser().windows.window_labels();
+    ASSERT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
+    std::string window;
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& label : browser().windows.window_labels()) {
+            if (labels::is_browser_window_label(label) &&
+                std::find(before.begin(), before.end(), label) == before.end()) {
+                window = label;
+            }
+        }
+        return !window.empty();
+    }));
+    ASSERT_TRUE(wait_for_chrome(window));
+    ASSERT_TRUE(wait_until(
+        [&] { return chrome_shows(window, "!!document.querySelector('.restore-pill')"); }));
+    ASSERT_TRUE(activate_window(window));
+    capture(window, "restore-pill.png");
 }
 
 }  // namespace

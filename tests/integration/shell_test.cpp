@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/command_bridge.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -93,6 +94,37 @@ TEST(CommandBridge, AnswersRequestsInTheOrderTheyArrived) {
     )");
     ASSERT_TRUE(order) << order.error();
     EXPECT_EQ(*order, true);
+}
+
+TEST(CommandBridge, FinishesTheRequestsQueuedBeforeItStopsAndRefusesLaterOnes) {
+    std::mutex mutex;
+    std::vector<std::string> handled;
+    std::vector<std::string> answers;
+    auto record_answer = [&](Result<Json> result) {
+        std::lock_guard lock(mutex);
+        answers.push_back(result ? result->get<std::string>() : "error: " + result.error());
+    };
+    shell::CommandBridge bridge;
+    bridge.start([&](shell::CommandRequest request, shell::CommandReply reply) {
+        {
+            std::lock_guard lock(mutex);
+            handled.push_back(request.name);
+        }
+        reply.succeed(Json(request.name));
+    });
+    std::vector<std::string> sent;
+    for (int i = 0; i < 50; ++i) {
+        sent.push_back("store_set-" + std::to_string(i));
+        bridge.submit(shell::CommandRequest{sent.back(), Json::object(), "main"},
+                      shell::make_command_reply(record_answer));
+    }
+    bridge.stop();
+    bridge.submit(shell::CommandRequest{"late", Json::object(), "main"},
+                  shell::make_command_reply(record_answer));
+    std::vector<std::string> expected_answers = sent;
+    expected_answers.push_back("error: the application is shutting down");
+    EXPECT_EQ(handled, sent);
+    EXPECT_EQ(answers, expected_answers);
 }
 
 TEST(AppCommands, StoreAndJournalWorkThroughTheBridge) {

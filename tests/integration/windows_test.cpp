@@ -458,9 +458,13 @@ TEST_F(OverlayPanels, FollowTheirOwnerWhenItMovesAndCloseWithIt) {
     const auto origin = browser().windows.window_inner_position(owner);
     ASSERT_TRUE(origin);
     ASSERT_TRUE(position_is(panel, {origin->x + 40, origin->y + 50}));
+    // The menu page draws what is rendered into it.
+    ASSERT_TRUE(invoke_from(
+        owner, "menu_render",
+        {{"owner", owner}, {"payload", {{"items", {{{"key", "a"}, {"label", "Alpha"}}}}}}}));
     EXPECT_TRUE(wait_until([&] {
-        return value_in(panel, "document.querySelector('.overlay-placeholder h1')?.textContent") ==
-               Json("Menu");
+        return value_in(panel, "document.querySelector('.chipmenu-item')?.textContent") ==
+               Json("Alpha");
     }));
 
     browser().windows.set_window_position(owner, {origin->x + 37, origin->y + 23},
@@ -904,7 +908,9 @@ TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargi
     ASSERT_TRUE(activate_window(owner));
     ASSERT_TRUE(
         invoke_from(owner, "show_tool_overlay",
-                    {{"tool", "share"},
+                    // A tool without a panel of its own: its page keeps the placeholder card,
+                    // whose margin shows what lies beneath the panel.
+                    {{"tool", "probe"},
                      {"owner", owner},
                      {"x", 420},
                      {"y", 90},
@@ -912,7 +918,7 @@ TEST_F(PanelTransparency, APanelFloatsOverTheOwnersPageWhichShowsThroughItsMargi
                      {"height", 230},
                      {"focusable", false},
                      {"data", {{"url", Pages::server().url("/blue")}, {"title", "Blue"}}}}));
-    const std::string panel = "tool-share-" + owner;
+    const std::string panel = "tool-probe-" + owner;
     ASSERT_TRUE(wait_for_chrome(panel));
     ASSERT_TRUE(wait_until([&] {
         return value_in(panel, "!!document.querySelector('.overlay-placeholder')") == Json(true);

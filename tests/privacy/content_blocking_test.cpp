@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "base/config.h"
 #include "support/download_settings.h"
@@ -98,6 +100,19 @@ TEST(ShippedList, Has170UsableDistinctEntriesTwoOfThemWithAPath) {
               2);
     EXPECT_EQ(url_filters(rule_list_json(list)).size(), 170u);
     EXPECT_EQ(config().block_list, list);
+}
+
+TEST(Exceptions, AreFiledUnderTheOriginTextTheChromeDerivesToo) {
+    std::ifstream file(VESSARO_SITE_ORIGINS_FILE);
+    std::stringstream text;
+    text << file.rdbuf();
+    const Json table = parse_json(text.str()).value_or(Json());
+    ASSERT_TRUE(table.is_object()) << VESSARO_SITE_ORIGINS_FILE;
+    ASSERT_GE(table.at("cases").size(), 5u);
+    for (const Json& c : table.at("cases")) {
+        EXPECT_EQ(origin_of(c.at("url").get<std::string>()), c.at("origin").get<std::string>())
+            << c.at("url");
+    }
 }
 
 TEST(Exceptions, AreExactOriginStringsReplacedWholeAndBounded) {

@@ -36,6 +36,12 @@ const ServiceTable<Caller>& table() {
         implement<kAppInfo>([](Caller&) -> Result<Json> {
             return Json{{"name", "Vessaro"}, {"version", "0.0.9"}, {"identifier", "com.vessaro"}};
         }),
+        implement<kAppDefaultHandler>([](Caller& caller, std::string scheme) -> Result<Json> {
+            caller.calls.push_back("handler " + scheme);
+            return scheme == "mailto" ? Json("Mail") : Json(nullptr);
+        }),
+        implement<kAppCopyText>(
+            [](Caller& caller, std::string text) { return record_call(caller, "copy " + text); }),
         // Answers later, as the updater does.
         implement<kUpdaterCheck>([](Caller& caller, ServiceReply reply) {
             caller.calls.push_back("check");
@@ -98,6 +104,13 @@ TEST(ServiceTable, ConvertsDeclaredArgumentsAndRunsTheImplementation) {
     answer = call(caller, "app.info", Json::object());
     ASSERT_TRUE(answer && *answer);
     EXPECT_EQ((**answer)["identifier"], "com.vessaro");
+
+    answer = call(caller, "app.default_handler", Json{{"scheme", "sms"}});
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(**answer, nullptr);
+    answer = call(caller, "app.copy_text", Json{{"text", "https://a/?x=1&y#z"}});
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(caller.calls.back(), "copy https://a/?x=1&y#z");
 
     answer = call(caller, "updater.download_and_install", Json::object());
     ASSERT_TRUE(answer);

@@ -2,6 +2,7 @@ import { useRef } from 'react';
 
 import { ContentArea } from '../features/content/ContentArea';
 import { useContentBounds } from '../features/content/useContentBounds';
+import { useToolEvents } from '../features/tools/useToolEvents';
 import { ChromeBar } from './ChromeBar';
 import { useShellEvents } from './useShellEvents';
 import { useShortcuts } from './useShortcuts';
@@ -19,6 +20,7 @@ export function BrowserWindow() {
   useContentBounds(controller, chromeBar, content);
   useTabSync(controller);
   useShellEvents(controller);
+  useToolEvents(controller);
   useShortcuts(controller.actions);
   useWindowStart(controller.actions);
 

@@ -13,7 +13,7 @@ export function ChromeBar({ ref }: { ref: Ref<HTMLElement> }) {
   // A start tab never hides its address row.
   const toolbar = ui.revealed || activeTab(state)?.kind === 'start';
   return (
-    <header ref={ref} className="chrome-bar">
+    <header ref={ref} className="chrome-bar" data-toolbar-panel={ui.toolbarPanel ?? undefined}>
       <TabStrip />
       {toolbar && <Toolbar />}
       <UpdateNotice />

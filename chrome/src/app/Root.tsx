@@ -1,8 +1,9 @@
 import { OmniboxPanel } from '../features/omnibox/OmniboxPanel';
 import { readPanelOwner } from '../features/omnibox/panelOwner';
+import { MenuOverlay } from '../features/menu/MenuOverlay';
 import { ThemeProvider } from '../features/theme/ThemeProvider';
+import { ToolPage } from '../features/tools/ToolPage';
 import { BrowserWindow } from './BrowserWindow';
-import { OverlayPlaceholder } from './OverlayPlaceholder';
 import type { PageMode } from './pageMode';
 
 export function Root({ mode }: { mode: PageMode }) {
@@ -16,8 +17,8 @@ function page(mode: PageMode) {
     case 'omnibox-overlay':
       return <OmniboxPanel owner={readPanelOwner(window as unknown as Record<string, unknown>)} />;
     case 'menu-overlay':
+      return <MenuOverlay owner={mode.owner} />;
     case 'tool-overlay':
-      // The overlay pages arrive with the menus and toolbar tools.
-      return <OverlayPlaceholder mode={mode} />;
+      return <ToolPage mode={mode} />;
   }
 }

@@ -3,7 +3,7 @@
 
 export type PageMode =
   | { kind: 'omnibox-overlay' }
-  | { kind: 'menu-overlay' }
+  | { kind: 'menu-overlay'; owner: string }
   | { kind: 'tool-overlay'; tool: string; data: unknown; owner: string }
   | { kind: 'browser-window' };
 
@@ -19,7 +19,9 @@ export function detectPageMode(globals: Record<string, unknown>): PageMode {
     return { kind: 'omnibox-overlay' };
   }
   if ('__VESSARO_MENU_OVERLAY__' in globals) {
-    return { kind: 'menu-overlay' };
+    const menu = globals.__VESSARO_MENU_OVERLAY__;
+    const owner = typeof menu === 'object' && menu !== null ? (menu as Record<string, unknown>).owner : undefined;
+    return { kind: 'menu-overlay', owner: typeof owner === 'string' && owner !== '' ? owner : 'main' };
   }
   if ('__VESSARO_TOOL_OVERLAY__' in globals) {
     const tool = globals.__VESSARO_TOOL_OVERLAY__;

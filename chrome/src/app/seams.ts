@@ -38,13 +38,53 @@ export function createSeam<Args extends unknown[]>(name: string): Seam<Args> {
   };
 }
 
+/**
+ * A seam whose handlers may hand back work the caller waits for: `callAndWait` runs them as
+ * `call` does and settles once their work settled, or after `limitMs`, whichever comes first.
+ */
+export interface WaitingSeam<Args extends unknown[]> {
+  register: (handler: (...args: Args) => unknown) => () => void;
+  call: (...args: Args) => void;
+  callAndWait: (limitMs: number, ...args: Args) => Promise<void>;
+}
+
+export function createWaitingSeam<Args extends unknown[]>(name: string): WaitingSeam<Args> {
+  let pending: Promise<unknown>[] = [];
+  const seam = createSeam<Args>(name);
+  const register = (handler: (...args: Args) => unknown) =>
+    seam.register((...args) => {
+      const work = handler(...args);
+      if (work instanceof Promise) {
+        pending.push(work.catch(() => {}));
+      }
+    });
+  const callAndWait = (limitMs: number, ...args: Args): Promise<void> => {
+    pending = [];
+    seam.call(...args);
+    const work = pending;
+    pending = [];
+    if (work.length === 0) {
+      return Promise.resolve();
+    }
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const limit = new Promise<void>((resolve) => {
+      timer = setTimeout(resolve, limitMs);
+    });
+    return Promise.race([Promise.all(work).then(() => {}), limit]).finally(() => clearTimeout(timer));
+  };
+  return { register, call: seam.call, callAndWait };
+}
+
 export const seams = {
   /** The menu's find action on the active web tab: the find bar opens from here. */
   openFindBar: createSeam<[tabId: string]>('openFindBar'),
   /** A tab finished loading: it is handed its autofill data and its session here. */
   provisionLoadedTab: createSeam<[tabId: string]>('provisionLoadedTab'),
-  /** The window is about to close with its last tab: the session is saved here. */
-  saveSessionBeforeWindowCloses: createSeam<[state: ChromeState, incognito: boolean]>(
+  /**
+   * The window is about to close with its last tab: the session is saved here, and the window
+   * waits (at most a second) for the write before it closes.
+   */
+  saveSessionBeforeWindowCloses: createWaitingSeam<[state: ChromeState, incognito: boolean]>(
     'saveSessionBeforeWindowCloses',
   ),
 };

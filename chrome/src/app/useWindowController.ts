@@ -6,12 +6,13 @@ import { useMemo, useRef, type RefObject } from 'react';
 import { EMPTY_RECT } from '../features/content/contentBounds';
 import { useIdentity } from '../features/identity/useIdentity';
 import { usePickRelay, type PickRelay } from '../features/omnibox/pickRelay';
+import { usePersistence, type PersistenceState } from '../features/persistence/usePersistence';
 import { useRecents } from '../features/recents/useRecents';
 import type { TabActions } from '../features/tabs/tabActions';
 import type { ChromeState } from '../features/tabs/types';
 import { useTabs } from '../features/tabs/useTabs';
 import { useThemeRequest } from '../features/theme/useThemeRequest';
-import { isIncognitoWindow } from '../features/window/tearoff';
+import { isIncognitoWindow, tearoffSeed } from '../features/window/tearoff';
 import type { WindowUi } from '../features/window/uiState';
 import { useWindowUi, type WindowUiActions } from '../features/window/useWindowUi';
 import type { BrowserIdentity, ContentBounds } from '../shell/records';
@@ -38,6 +39,8 @@ export interface WindowController {
   contentRect: RefObject<ContentBounds>;
   /** Hands the suggestion panel's picks to the omnibox while there is one. */
   omniboxPicks: PickRelay;
+  /** The saved pages, the origins without tracker blocking and the restore offer. */
+  persistence: PersistenceState;
 }
 
 export function useWindowController(): WindowController {
@@ -45,7 +48,7 @@ export function useWindowController(): WindowController {
   const contentRect = useRef<ContentBounds>(EMPTY_RECT);
   const { ui, currentUi, uiActions } = useWindowUi();
   const omniboxPicks = usePickRelay();
-  const { recents, remember } = useRecents();
+  const { recents, remember, replaceRecents } = useRecents();
   const takeTheme = useThemeRequest();
   const { identity, applyIdentity } = useIdentity(takeTheme);
   const toolbar = useMemo(
@@ -60,6 +63,16 @@ export function useWindowController(): WindowController {
     remember,
   });
 
+  const persistence = usePersistence({
+    incognito,
+    // A torn-off tab's window; a new empty window is seeded with no address and may offer.
+    seeded: (tearoffSeed()?.url ?? '') !== '',
+    state,
+    recents,
+    replaceRecents,
+    restoreTabs: tabActions.restoreTabs,
+  });
+
   const actions = useMemo<WindowActions>(
     () => ({
       ...tabActions,
@@ -67,11 +80,12 @@ export function useWindowController(): WindowController {
       hideToolbar: uiActions.hideToolbar,
       setSuggestionsOpen: uiActions.setSuggestionsOpen,
       setFindBarOpen: uiActions.setFindBarOpen,
+      setToolbarPanel: uiActions.setToolbarPanel,
       openIncognitoWindow: () => void invokeLogged('open_incognito_window', {}),
       applyIdentity,
     }),
     [tabActions, uiActions, applyIdentity],
   );
 
-  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect, omniboxPicks };
+  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect, omniboxPicks, persistence };
 }

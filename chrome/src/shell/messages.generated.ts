@@ -55,6 +55,8 @@ export interface GeneratedServices {
   'window.toggle_maximize': { args: {}; result: null };
   'window.start_drag': { args: {}; result: null };
   'app.info': { args: {}; result: AppInfo };
+  'app.default_handler': { args: { scheme: string }; result: string | null };
+  'app.copy_text': { args: { text: string }; result: null };
   'updater.check': { args: {}; result: UpdateInfo | null };
   'updater.download_and_install': { args: {}; result: null };
   'process.exit': { args: {}; result: null };

@@ -137,6 +137,13 @@ export const currentWindow = {
   minimize: () => service('window.minimize'),
 };
 
+export const desktop = {
+  /** The name of the desktop's default handler for a URL scheme, or null when it has none. */
+  defaultHandler: (scheme: string) => service('app.default_handler', { scheme }),
+  /** Puts text on the clipboard, where it stays after the web view that asked is gone. */
+  copyText: (text: string) => service('app.copy_text', { text }),
+};
+
 export const updater = {
   /** The available update, or null when there is none. */
   check: () => service('updater.check'),

@@ -4,7 +4,9 @@
 
 import { inShell, invoke } from './shell';
 
-export type StoreKey = 'saved' | 'session' | 'recents' | 'blocking-off';
+export type ListKey = 'saved' | 'session' | 'recents' | 'blocking-off';
+/** The four lists, and beside each the copy of a damaged value it once held. */
+export type StoreKey = ListKey | `${ListKey}-unreadable`;
 
 export function localStorageKey(key: StoreKey): string {
   return `vessaro.store.${key}`;

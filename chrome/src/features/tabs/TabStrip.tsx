@@ -1,6 +1,7 @@
 import { useRef } from 'react';
 
 import { useWindow } from '../../app/WindowContext';
+import { RestorePill } from '../persistence/RestorePill';
 import { NewTabButton } from './NewTabButton';
 import { PrivateBadge } from './PrivateBadge';
 import { Tab } from './Tab';
@@ -33,7 +34,10 @@ export function TabStrip() {
         <NewTabButton />
       </div>
       <div className="strip-filler" data-drag-region="" />
-      <div className="strip-right">{incognito && <PrivateBadge />}</div>
+      <div className="strip-right">
+        <RestorePill />
+        {incognito && <PrivateBadge />}
+      </div>
     </div>
   );
 }

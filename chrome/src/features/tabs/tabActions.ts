@@ -15,7 +15,10 @@ import type { TabsAction } from './reducer';
 import { activeTab, activeWebTab, cycleTarget, tabAtPlace } from './selectors';
 import { createTabTransfer, type TabTransfer } from './tabTransfer';
 import { tabUrlPatch } from './tabUrl';
-import type { ChromeState } from './types';
+import type { ChromeState, ChromeTab, TabGroup } from './types';
+
+/** How long a closing window waits for its session to be written. */
+export const SESSION_WRITE_WAIT_MS = 1000;
 
 export interface TabActions extends TabTransfer {
   /** Opens a start tab without input, else a web tab with the normalised input. */
@@ -53,6 +56,11 @@ export interface TabActions extends TabTransfer {
   applyUrl: (event: TabUrlPayload) => void;
   /** The user is back in the address field: the page the user asked for no longer takes the focus. */
   keepKeyboardFocus: () => void;
+  /**
+   * Adds restored tabs. Only the active one gets a web view now; the others get theirs when
+   * first activated, navigated or reloaded.
+   */
+  restoreTabs: (restored: { tabs: ChromeTab[]; groups: TabGroup[]; activeId: string | null }) => void;
 }
 
 /** What the tab operations need of the rest of the window. */
@@ -106,6 +114,19 @@ export function createTabActions({
     openWebTab(url);
   };
 
+  // Restored web tabs that have no web view yet.
+  const waiting = new Set<string>();
+
+  /** Gives a restored tab its web view, loading `url`; false when it has one already. */
+  const wake = (id: string, url: string): boolean => {
+    if (!waiting.delete(id)) {
+      return false;
+    }
+    dispatch({ type: 'update', id, patch: { status: 'loading', error: undefined } });
+    void createTab(id, url);
+    return true;
+  };
+
   const openPageTab = (url: string, background = false) => {
     const openable = pageOpenedUrl(url);
     if (openable !== '') {
@@ -119,6 +140,10 @@ export function createTabActions({
 
   const activateTab = (id: string) => {
     focusOnCommit = null;
+    const tab = currentState().tabs.find((candidate) => candidate.id === id);
+    if (tab) {
+      wake(id, tab.url);
+    }
     dispatch({ type: 'activate', id });
   };
 
@@ -127,10 +152,13 @@ export function createTabActions({
     if (!current.tabs.some((tab) => tab.id === id)) {
       return;
     }
+    waiting.delete(id);
     if (current.tabs.length === 1) {
-      seams.saveSessionBeforeWindowCloses.call(current, incognito);
+      // The window closes once its session is written, or after a second at most: closing
+      // the last window ends the program, which would lose a write still on its way.
+      const written = seams.saveSessionBeforeWindowCloses.callAndWait(SESSION_WRITE_WAIT_MS, current, incognito);
       invokeQuiet('close_tab', { id });
-      currentWindow.close().catch(() => dispatch({ type: 'close', id }));
+      void written.then(() => currentWindow.close().catch(() => dispatch({ type: 'close', id })));
       return;
     }
     dispatch({ type: 'close', id });
@@ -163,10 +191,11 @@ export function createTabActions({
       if (url === '') {
         return;
       }
+      const asleep = waiting.delete(tab.id);
       dispatch({ type: 'update', id: tab.id, patch: navigationPatch(url) });
       focusOnCommit = tab.id;
       remember(url);
-      if (tab.kind === 'start') {
+      if (tab.kind === 'start' || asleep) {
         void createTab(tab.id, url);
       } else {
         void invokeLogged('navigate_tab', { id: tab.id, url });
@@ -204,6 +233,9 @@ export function createTabActions({
         return;
       }
       const { id } = tab;
+      if (wake(id, tab.url)) {
+        return;
+      }
       dispatch({ type: 'update', id, patch: { status: 'loading', error: undefined } });
       if (!inShell()) {
         reloadFrame(id);
@@ -277,6 +309,22 @@ export function createTabActions({
 
     keepKeyboardFocus: () => {
       focusOnCommit = null;
+    },
+
+    restoreTabs: (restored) => {
+      dispatch({ type: 'restore', ...restored });
+      const active = currentState().activeId;
+      for (const tab of restored.tabs) {
+        if (tab.id === active) {
+          void invokeLogged(
+            'create_tab',
+            { chrome: windowLabel(), id: tab.id, url: tab.url, bounds: contentRect.current, incognito },
+            'restore create_tab failed',
+          );
+        } else {
+          waiting.add(tab.id);
+        }
+      }
     },
 
     applyIcon: (event) => {

@@ -9,9 +9,12 @@ export interface ChromeTab {
   title: string;
   /** Empty for a start tab. */
   url: string;
-  /** "start": drawn by the chrome itself, no web view. "web": a native web view exists or is coming. */
+  /**
+   * "start": drawn by the chrome itself, no web view. "web": a native web view exists or is
+   * coming (a restored tab gets its own when first activated, navigated or reloaded).
+   */
   kind: TabKind;
-  /** "idle" only for start tabs. */
+  /** "idle" for start tabs, and for restored web tabs that have no web view yet. */
   status: TabStatus;
   /** The address of the page's icon, as its page information reported it; never loaded here. */
   favicon?: string;

@@ -8,6 +8,11 @@ export interface WindowUi {
   /** Whether the omnibox suggestion list is open. */
   suggestionsOpen: boolean;
   findBarOpen: boolean;
+  /**
+   * The tool panel a toolbar button opened, while it is open. It counts as part of the
+   * toolbar: its taking the focus does not hide the toolbar.
+   */
+  toolbarPanel: string | null;
   /** Per tab, how often its inline frame was reloaded (only without the shell). */
   frameReloads: Record<string, number>;
 }
@@ -17,6 +22,7 @@ export type UiAction =
   | { type: 'hideToolbar' }
   | { type: 'suggestionsOpen'; open: boolean }
   | { type: 'findBarOpen'; open: boolean }
+  | { type: 'toolbarPanel'; tool: string | null }
   | { type: 'reloadFrame'; id: string };
 
 export const initialUi: WindowUi = {
@@ -24,6 +30,7 @@ export const initialUi: WindowUi = {
   focusRequest: 0,
   suggestionsOpen: false,
   findBarOpen: false,
+  toolbarPanel: null,
   frameReloads: {},
 };
 
@@ -37,6 +44,8 @@ export function uiReducer(ui: WindowUi, action: UiAction): WindowUi {
       return ui.suggestionsOpen === action.open ? ui : { ...ui, suggestionsOpen: action.open };
     case 'findBarOpen':
       return ui.findBarOpen === action.open ? ui : { ...ui, findBarOpen: action.open };
+    case 'toolbarPanel':
+      return ui.toolbarPanel === action.tool ? ui : { ...ui, toolbarPanel: action.tool };
     case 'reloadFrame':
       return { ...ui, frameReloads: { ...ui.frameReloads, [action.id]: (ui.frameReloads[action.id] ?? 0) + 1 } };
   }

@@ -10,6 +10,7 @@ export interface WindowUiActions {
   hideToolbar: () => void;
   setSuggestionsOpen: (open: boolean) => void;
   setFindBarOpen: (open: boolean) => void;
+  setToolbarPanel: (tool: string | null) => void;
   /** Loads a tab's inline frame again (only without the shell). */
   reloadFrame: (id: string) => void;
 }
@@ -29,6 +30,7 @@ export function useWindowUi(): WindowUiState {
       hideToolbar: () => dispatchUi({ type: 'hideToolbar' }),
       setSuggestionsOpen: (open) => dispatchUi({ type: 'suggestionsOpen', open }),
       setFindBarOpen: (open) => dispatchUi({ type: 'findBarOpen', open }),
+      setToolbarPanel: (tool) => dispatchUi({ type: 'toolbarPanel', tool }),
       reloadFrame: (id) => dispatchUi({ type: 'reloadFrame', id }),
     }),
     [dispatchUi],
