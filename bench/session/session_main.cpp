@@ -22,6 +22,7 @@
 
 #include "base/labels.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 #include "support/loopback_server.h"
 #include "support/memory_meter.h"
 #include "support/process_tree.h"
@@ -81,18 +82,7 @@ std::string open_empty_window() {
     if (!invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}})) {
         return "";
     }
-    std::string opened;
-    wait_until([&] {
-        for (const auto& label : browser().windows.window_labels()) {
-            if (labels::is_browser_window_label(label) &&
-                std::find(before.begin(), before.end(), label) == before.end()) {
-                opened = label;
-                return true;
-            }
-        }
-        return false;
-    });
-    return opened;
+    return new_browser_window(before);
 }
 
 struct Figures {

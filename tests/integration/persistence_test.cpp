@@ -518,19 +518,6 @@ bool panel_settled(const std::string& tool) {
     });
 }
 
-// Prepares a rule list in the browser's real filter store and waits for the engine's answer.
-Result<void> prepare_in_store(const std::vector<std::string>& entries) {
-    auto answer = std::make_shared<std::promise<Result<void>>>();
-    auto future = answer->get_future();
-    browser().filters.prepare_filter(privacy::rule_list_identifier(entries),
-                                     privacy::rule_list_json(entries),
-                                     [answer](Result<void> done) { answer->set_value(done); });
-    if (future.wait_for(60s) != std::future_status::ready) {
-        return Error{"no answer from the filter store"};
-    }
-    return future.get();
-}
-
 TEST(SiteInfo, TurningBlockingOffStoresTheOriginReloadsAndLetsTheThirdPartyThrough) {
     ASSERT_TRUE(prepare_in_store({"127.0.0.2"}));
     const std::string origin = server().url("");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "privacy/content_blocking.h"
 #include "shell/native_web_view.h"
 
 namespace vessaro::test {
@@ -214,6 +215,18 @@ std::string solid_png(int size, double red, double green, double blue) {
         &png);
     cairo_surface_destroy(surface);
     return png;
+}
+
+Result<void> prepare_in_store(const std::vector<std::string>& entries) {
+    auto answer = std::make_shared<std::promise<Result<void>>>();
+    auto future = answer->get_future();
+    browser().filters.prepare_filter(privacy::rule_list_identifier(entries),
+                                     privacy::rule_list_json(entries),
+                                     [answer](Result<void> done) { answer->set_value(done); });
+    if (future.wait_for(60s) != std::future_status::ready) {
+        return Error{"no answer from the filter store"};
+    }
+    return future.get();
 }
 
 }  // namespace vessaro::test

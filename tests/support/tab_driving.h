@@ -62,4 +62,8 @@ bool watch_polls(const std::string& id);
 int polls_seen(const std::string& id);
 bool polls_pass(const std::string& id, int count);
 
+// Prepares a content-blocking rule list of `entries` in the browser's real filter store and
+// waits (at most a minute) for the engine's answer.
+Result<void> prepare_in_store(const std::vector<std::string>& entries);
+
 }  // namespace vessaro::test
