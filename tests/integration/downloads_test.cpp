@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/config.h"
@@ -305,10 +307,18 @@ int pills(const std::string& window) {
 }
 
 // Clicks, with the real pointer, the link of the page in the window's tab `id`.
+// Clicks the page's link once the page has stopped moving: after a typed address the toolbar
+// slides away and the page rises with it.
 void click_link(const std::string& window, const std::string& id) {
     const std::string label = labels::tab_label(id);
+    std::optional<shell::Rect> view;
+    ASSERT_TRUE(wait_until([&] {
+        const auto before = web_view_placement(label);
+        std::this_thread::sleep_for(200ms);
+        view = web_view_placement(label);
+        return before && view && before->x == view->x && before->y == view->y;
+    }));
     const auto link = element_rect(label, "#get");
-    const auto view = web_view_placement(label);
     ASSERT_TRUE(link && view);
     click_in_window(window,
                     {view->x + link->x + link->width / 2, view->y + link->y + link->height / 2});
@@ -324,7 +334,10 @@ TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
     LoopbackServer::Response big = attachment("report.pdf", "");
     big.generated_bytes = 32 * 1024 * 1024;
     server().set("/file", big);
-    server().set_html("/page", "<title>Reports</title><a id=get href='/file'>Get the report</a>");
+    // The link sits low on the page, away from where the suggestion panel shows while typing.
+    server().set_html("/page",
+                      "<title>Reports</title><a id=get href='/file' "
+                      "style='position:fixed;left:40px;bottom:40px'>Get the report</a>");
     ASSERT_TRUE(wait_for_chrome("main"));
     ASSERT_TRUE(activate_window("main"));
     log_notices("main");

@@ -402,7 +402,26 @@ TEST_F(BrowserWindows, AReopenWithoutMainBuildsANewMain) {
 
 // ---- Overlay panels ----
 
-using OverlayPanels = WindowsTest;
+// These tests drive the owner's panel by hand. The owner's own omnibox must stay out of it: a
+// window built anew focuses its field, and once the recent addresses are read its list opens
+// and places the panel under the field.
+class OverlayPanels : public WindowsTest {
+protected:
+    void SetUp() override {
+        WindowsTest::SetUp();
+        ASSERT_TRUE(eval("main",
+                         "document.activeElement?.blur(); "
+                         "window.dispatchEvent(new Event('blur')); true"));
+        ASSERT_TRUE(wait_until([] {
+            return value_in("main",
+                            "document.querySelector('[aria-expanded=\"true\"]') === null") ==
+                   Json(true);
+        }));
+        // The list's closing parks a panel it showed; that request goes out before the test's.
+        ASSERT_TRUE(
+            call_async("main", "await new Promise((done) => setTimeout(done, 100)); return true;"));
+    }
+};
 
 TEST_F(OverlayPanels, AreBuiltWhereTheOwnerSaysAndShownAgainWithoutReloading) {
     const auto origin = browser().windows.window_inner_position("main");

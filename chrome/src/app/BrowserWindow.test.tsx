@@ -254,8 +254,10 @@ describe('browser window', () => {
     await act(async () => shell.emit('tab://lifecycle', { tabId: id, phase: 'error' }));
     shell.calls.length = 0;
     await click([...container.querySelectorAll('.error-page button')].find((b) => b.textContent === 'Try again'));
-    // The address row is open beside the error page, so its suggestion panel follows the tab too.
-    const navigation = shell.calls.filter(([name]) => name !== 'show_tab' && !name.includes('omnibox'));
+    // The address row is open beside the error page, so its suggestion panel follows the tab
+    // too, and the page's placement may follow the row a frame later: neither is navigation.
+    const placing = ['show_tab', 'set_content_bounds'];
+    const navigation = shell.calls.filter(([name]) => !placing.includes(name) && !name.includes('omnibox'));
     expect(navigation).toEqual([['navigate_tab', { id, url: 'https://example.com/' }]]);
     expect(tabs()[1]?.textContent).toBe('example.com');
     expect(container.querySelector('.error-page')).toBeNull();
