@@ -51,14 +51,22 @@ export async function handleAuth(request, response, url, emulator) {
       );
       return;
     }
+    if (switches.signIn === 'fail') {
+      authError(response, request, 'INTERNAL_ERROR', 500);
+      return;
+    }
     if (switches.signIn === 'drop-next') {
       switches.signIn = 'ok';
       request.socket.destroy();
       return;
     }
   }
-  if (request.method === 'POST' && OOB.test(pathname) && switches.passwordReset === 'throttle') {
-    authError(response, request, 'TOO_MANY_ATTEMPTS_TRY_LATER');
+  if (request.method === 'POST' && OOB.test(pathname) && switches.passwordReset !== 'ok') {
+    if (switches.passwordReset === 'throttle') {
+      authError(response, request, 'TOO_MANY_ATTEMPTS_TRY_LATER');
+    } else {
+      authError(response, request, 'INTERNAL_ERROR', 500);
+    }
     return;
   }
   if (request.method === 'POST' && WITH_EMAIL.test(pathname) && switches.strictEmail) {

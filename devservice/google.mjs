@@ -94,7 +94,9 @@ function choose(response, url) {
     remember(codes, code, request);
     target.set('code', code);
   }
-  if (request.state) {
+  if (switches.chooser === 'wrong-state') {
+    target.set('state', `${request.state}-changed`);
+  } else if (request.state) {
     target.set('state', request.state);
   }
   send(response, 302, { location: `${request.redirectUri}?${target}` }, '');
@@ -146,6 +148,10 @@ async function token(request, response) {
     iat: now,
     exp: now + 3600,
   });
+  if (switches.token === 'no-id-token') {
+    sendJson(response, 200, { access_token: `ya29.stand-in-${randomToken(24)}`, expires_in: 3599, scope: grant.scope, token_type: 'Bearer' }, cors);
+    return;
+  }
   sendJson(response, 200, {
     access_token: `ya29.stand-in-${randomToken(24)}`,
     expires_in: 3599,

@@ -3,17 +3,20 @@
 
 const CHOICES = {
   // Password and Google sign-in at the Authentication emulator's REST paths.
-  signIn: ['ok', 'throttle', 'drop-next'],
+  signIn: ['ok', 'throttle', 'drop-next', 'fail'],
   // Refuse an email address whose domain has no dot as INVALID_EMAIL.
   strictEmail: [true, false],
   // Password-reset mails (accounts:sendOobCode).
-  passwordReset: ['ok', 'throttle'],
+  passwordReset: ['ok', 'throttle', 'fail'],
   // Firestore REST: answering, 503, or never answering.
   firestore: ['up', 'down', 'hang'],
   // The callables: answering, or failing with INTERNAL.
   callables: ['ok', 'fail'],
-  // Google's token endpoint: JSON, an HTML page, an empty body, or a server failure.
-  token: ['ok', 'html', 'empty', 'fail'],
+  // Google's token endpoint: JSON, JSON without an ID token, an HTML page, an empty body, or a
+  // server failure.
+  token: ['ok', 'no-id-token', 'html', 'empty', 'fail'],
+  // Google's chooser: the state handed back as it came, or a different one.
+  chooser: ['ok', 'wrong-state'],
 };
 
 const DEFAULTS = {
@@ -23,6 +26,7 @@ const DEFAULTS = {
   firestore: 'up',
   callables: 'ok',
   token: 'ok',
+  chooser: 'ok',
 };
 
 export const switches = { ...DEFAULTS };

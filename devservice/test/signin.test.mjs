@@ -125,6 +125,34 @@ describe("Google's side", () => {
     });
   }
 
+  const tokenSwitches = [
+    { token: 'no-id-token', status: 200, check: (text) => assert.equal('id_token' in JSON.parse(text), false) },
+    { token: 'html', status: 200, check: (text) => assert.match(text, /^<!doctype html>/) },
+    { token: 'empty', status: 200, check: (text) => assert.equal(text, '') },
+    { token: 'fail', status: 500, check: (text) => assert.equal(JSON.parse(text).error, 'internal_failure') },
+  ];
+  for (const c of tokenSwitches) {
+    test(`the token endpoint switched to ${c.token}`, async () => {
+      const code = (await choose()).get('code');
+      await standin.setSwitches({ token: c.token });
+      const answer = await fetch(`${standin.google}/token`, {
+        method: 'POST',
+        body: new URLSearchParams({ client_id: CLIENT_ID, redirect_uri: REDIRECT_URI, grant_type: 'authorization_code', code_verifier: RFC_VERIFIER, code }),
+      });
+      await standin.reset();
+      assert.equal(answer.status, c.status);
+      c.check(await answer.text());
+    });
+  }
+
+  test('the chooser switched to hand back another state', async () => {
+    await standin.setSwitches({ chooser: 'wrong-state' });
+    const callback = await choose();
+    await standin.reset();
+    assert.notEqual(callback.get('state'), 'state-1');
+    assert.ok(callback.get('code'));
+  });
+
   test("the ID token signs in to the Authentication emulator as the seeded person", async () => {
     const code = (await choose()).get('code');
     const tokens = await exchange({ code });
@@ -233,6 +261,7 @@ describe('the switches and the messages they lead to', () => {
     { name: 'the disabled account', switches: {}, act: () => signIn('gone@example.test'), error: 'USER_DISABLED' },
     { name: 'a domain without a dot', switches: {}, act: () => signIn('ada@example'), error: 'INVALID_EMAIL' },
     { name: 'throttled sign-in', switches: { signIn: 'throttle' }, act: () => signIn('ada@example.test'), error: 'TOO_MANY_ATTEMPTS_TRY_LATER' },
+    { name: 'failing sign-in', switches: { signIn: 'fail' }, act: () => signIn('ada@example.test'), status: 500, message: 'INTERNAL_ERROR' },
     {
       name: 'throttled password reset', switches: { passwordReset: 'throttle' },
       act: () => standin.post('/identitytoolkit.googleapis.com/v1/accounts:sendOobCode?key=k', { requestType: 'PASSWORD_RESET', email: 'ada@example.test' }),
@@ -257,6 +286,9 @@ describe('the switches and the messages they lead to', () => {
       if (c.error) {
         assert.equal(answer.status, 400);
         assert.equal(answer.body.error.message.split(' ')[0], c.error);
+      } else if (c.message) {
+        assert.equal(answer.status, c.status);
+        assert.equal(answer.body.error.message, c.message);
       } else {
         assert.equal(answer.status, c.status);
         assert.equal(answer.body.error.status, c.callable ?? c.rest);
