@@ -246,7 +246,9 @@ try {
   const started = Date.now();
   emulator = new AuthEmulator();
   ctx.emulator = emulator;
-  const [port] = await Promise.all([listenBoth(parsePort(process.argv.slice(2))), emulator.start()]);
+  const starting = emulator.start();
+  starting.catch(() => {}); // reported below, or moot when the listeners failed first
+  const [port] = await Promise.all([listenBoth(parsePort(process.argv.slice(2))), starting]);
   ctx.origin = `http://127.0.0.1:${port}`;
   ctx.googleOrigin = `http://127.0.0.2:${port}`;
   process.stderr.write(`${JSON.stringify({ event: 'ready', emulator: emulator.origin, startMs: Date.now() - started })}\n`);
