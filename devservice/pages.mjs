@@ -127,7 +127,8 @@ function render(response, { status = 200, title, session, origin, body, script =
       'content-security-policy':
         `default-src 'self'; script-src 'nonce-${nonce}'; style-src 'nonce-${nonce}'; img-src 'self' data:; ` +
         `connect-src 'self'; form-action 'self'; base-uri 'none'; object-src 'none'; frame-ancestors 'none'`,
-      'referrer-policy': 'no-referrer',
+      // Not no-referrer: with it the pages' own form posts would carry "Origin: null".
+      'referrer-policy': 'same-origin',
       ...headers,
     },
     `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(title)} - Vessaro</title>` +
@@ -161,7 +162,7 @@ function loginPage(session, message) {
     ? `<p>You are signed in as ${escapeHtml(profileOf(session.uid, session.email).name ?? '')}. <a href="/me">Go to your account</a></p>`
     : '';
   return `<div class="card"><h1>Sign in</h1>${signedIn}` +
-    `<p class="error" id="error" role="alert">${escapeHtml(message ?? '')}</p>` +
+    (message ? `<p class="error" id="error" role="alert">${escapeHtml(message)}</p>` : '') +
     `<form method="post" action="/login"><label for="email">Email</label>` +
     `<input id="email" name="email" type="email" autocomplete="email" required maxlength="320">` +
     `<label for="password">Password</label>` +

@@ -2,6 +2,7 @@
 // service's pages, the account switches, and logs that never hold a secret.
 
 import assert from 'node:assert/strict';
+import vm from 'node:vm';
 import { after, before, describe, test } from 'node:test';
 
 import { bearer, startStandin } from '../standin-harness.mjs';
@@ -321,4 +322,101 @@ test('no code, token or verifier reaches the log', async () => {
     assert.equal(log.includes(secret), false, 'a secret was logged');
     assert.equal(log.includes(encodeURIComponent(secret)), false, 'a secret was logged');
   }
+});
+
+/** Runs a page's inline scripts in a bare context: its elements, listeners and navigations. */
+async function runPage(pathname, { bridge, session, cookie } = {}) {
+  const page = await standin.get(pathname, { headers: cookie ? { cookie } : {} });
+  const scripts = [...page.text.matchAll(/<script nonce="[^"]+">([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  const elements = new Map();
+  const element = (id) => {
+    if (!elements.has(id)) {
+      elements.set(id, { textContent: '', handlers: {}, addEventListener(type, f) { this.handlers[type] = f; } });
+    }
+    return elements.get(id);
+  };
+  const seen = { ready: null, windowHandlers: {}, assigned: null, reloaded: false, cookie: null, posts: [] };
+  const window = {
+    __VESSARO_OAUTH__: bridge,
+    __VESSARO_SESSION__: session,
+    addEventListener(type, f) { seen.windowHandlers[type] = f; },
+  };
+  const context = vm.createContext({
+    window,
+    document: { getElementById: element, addEventListener(type, f) { if (type === 'DOMContentLoaded') seen.ready = f; } },
+    location: { reload() { seen.reloaded = true; }, assign(url) { seen.assigned = url; } },
+    crypto: globalThis.crypto, TextEncoder, URLSearchParams, btoa,
+    fetch: async (path, init) => {
+      seen.posts.push(path);
+      const answer = await fetch(new URL(path, standin.origin), init);
+      seen.cookie = answer.headers.get('set-cookie')?.split(';')[0] ?? seen.cookie;
+      return answer;
+    },
+  });
+  for (const script of scripts) {
+    vm.runInContext(script, context);
+  }
+  seen.ready?.();
+  return { seen, element, window, context };
+}
+
+/** The tab's sign-in bridge, going through the chooser as a person would. */
+const bridgeChoosing = (button) => ({
+  async request(authUrl, scheme) {
+    assert.equal(scheme, 'com.googleusercontent.apps.000000000000-vessaro-dev');
+    assert.ok(authUrl.startsWith(`${standin.google}/o/oauth2/v2/auth?`));
+    const chooser = await (await fetch(authUrl)).text();
+    const href = new RegExp(`id="${button}" href="([^"]+)"`).exec(chooser)[1].replaceAll('&amp;', '&');
+    const chosen = await fetch(new URL(href, authUrl), { redirect: 'manual' });
+    return chosen.headers.get('location');
+  },
+});
+
+describe("the login page's Google button", () => {
+  const cases = [
+    { name: 'an account chosen', bridge: bridgeChoosing('account'), switches: {}, result: 'Signed in as Ada Lovelace.', signedIn: true },
+    { name: 'Cancel in the chooser', bridge: bridgeChoosing('cancel'), switches: {}, result: 'Google sign-in was cancelled.' },
+    { name: 'the sign-in window closed', bridge: { request: async () => null }, switches: {}, result: 'Google sign-in was cancelled.' },
+    { name: 'a changed state', bridge: bridgeChoosing('account'), switches: { chooser: 'wrong-state' }, result: 'Google sign-in could not be verified.' },
+    { name: 'a failing token endpoint', bridge: bridgeChoosing('account'), switches: { token: 'fail' }, result: 'Google sign-in could not be completed.' },
+    { name: 'no bridge (another browser)', bridge: undefined, switches: {}, result: 'Google sign-in needs the Vessaro browser.' },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: "${c.result}"`, async () => {
+      await standin.setSwitches(c.switches);
+      try {
+        const { seen, element } = await runPage('/login', { bridge: c.bridge });
+        await element('google').handlers.click();
+        assert.equal(element('google-result').textContent, c.result);
+        assert.equal(seen.assigned, c.signedIn ? '/me' : null);
+        if (c.signedIn) {
+          const me = await standin.get('/me', { headers: { cookie: seen.cookie } });
+          assert.equal(identityOf(me.text).email, 'ada@example.test');
+        }
+      } finally {
+        await standin.reset();
+      }
+    });
+  }
+});
+
+test("a signed-out page's landing hands a minted token over and reloads signed in", async () => {
+  const minted = await standin.post('/demo-vessaro/us-central1/createAuthHandoffToken', { data: {} }, { headers: bearer(await standin.idToken()) });
+  const token = minted.body.result.token;
+  secrets.push(token);
+  // Provisioned after the page loaded: the tab content script sets the global and fires the event.
+  const { seen, window } = await runPage('/files');
+  assert.equal(seen.reloaded, false);
+  window.__VESSARO_SESSION__ = token;
+  await seen.windowHandlers['vessaro-session']();
+  assert.equal(seen.reloaded, true);
+  const files = await standin.get('/files', { headers: { cookie: seen.cookie } });
+  assert.equal(identityOf(files.text).signedIn, true);
+  // A token it did not mint: no reload, still signed out.
+  const forged = await runPage('/files');
+  forged.window.__VESSARO_SESSION__ = mintCustomToken('AdaLovelace00000000000000001');
+  await forged.seen.windowHandlers['vessaro-session']();
+  assert.deepEqual(forged.seen.posts, ['/__handoff']);
+  assert.equal(forged.seen.reloaded, false);
+  assert.equal(forged.seen.cookie, null);
 });
