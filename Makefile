@@ -1,6 +1,7 @@
 # The two commands: `make run` builds and starts the browser; `make test` builds it and runs
-# every test. Both install what they need first (Debian 12; root or sudo).
-.PHONY: all setup build run test typings fuzz clean
+# every test. Both install what they need first (Debian 12; root or sudo). `make dev` runs the
+# browser against the loopback stand-in of the service and its accounts (devservice/).
+.PHONY: all setup build run dev test typings fuzz clean
 
 all: build
 
@@ -13,6 +14,11 @@ build: setup
 
 run: build
 	@tools/with-display.sh build/vessaro
+
+# Builds build/dev against the stand-in on 127.0.0.1:8600, starts it, runs the browser with its
+# own profile (build/dev/profile) and stops the stand-in when the browser exits.
+dev: setup
+	@tools/dev.sh
 
 test: setup
 	@tools/test.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing the browser needs, on Debian 12, idempotently: the
-# Debian packages (only those missing) and the chrome's npm dependencies from the lockfile.
+# Debian packages (only those missing), the chrome's npm dependencies and the service
+# stand-in's (devservice/, the Authentication emulator) from their lockfiles.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,10 +46,15 @@ if ((node_major < 20 || (node_major == 20 && node_minor < 19))); then
     exit 1
 fi
 
-# npm ci only when the lockfile changed since the last install.
-stamp=chrome/node_modules/.vessaro-lock
-if [[ ! -f $stamp ]] || ! cmp -s chrome/package-lock.json "$stamp"; then
-    echo "Installing the chrome's npm dependencies"
-    (cd chrome && npm ci --no-audit --no-fund --loglevel=error)
-    cp chrome/package-lock.json "$stamp"
-fi
+# npm ci in a folder only when its lockfile changed since the last install there.
+npm_install() {
+    local dir=$1 what=$2
+    local stamp=$dir/node_modules/.vessaro-lock
+    if [[ ! -f $stamp ]] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
+        echo "Installing $what"
+        (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$dir/package-lock.json" "$stamp"
+    fi
+}
+npm_install chrome "the chrome's npm dependencies"
+npm_install devservice "the service stand-in's npm dependencies (the Authentication emulator)"

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the chrome's Vitest suite, the unit tests under the
-# sanitizers, and the integration tests against the real shell under a virtual display.
+# Builds everything and runs every test: the chrome's Vitest suite, the service stand-in's
+# tests, the unit tests under the sanitizers, and the integration tests against the real shell
+# under a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 echo "== chrome: type check and unit tests"
 (cd chrome && npx tsc --noEmit && npx vitest run --reporter=dot)
+
+echo "== service stand-in tests"
+node --test devservice/
 
 echo "== native unit tests (AddressSanitizer and UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESSARO_UNIT_ONLY=ON \
