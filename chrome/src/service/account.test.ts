@@ -26,6 +26,7 @@ function fakeModules(calls: unknown[][], options: { failAuthOnce?: boolean } = {
   const modules = {
     app: {
       getApps: () => [],
+      setLogLevel: (level: string) => calls.push(['setLogLevel', level]),
       initializeApp: (options: unknown, name: string) => (calls.push(['initializeApp', options, name]), { name }),
     },
     auth: {
@@ -70,6 +71,7 @@ describe('the account client', () => {
     expect(await client.findLoginEmail('ada.personal@example.test')).toBeNull();
     expect(load).toHaveBeenCalledOnce();
     expect(calls).toEqual([
+      ['setLogLevel', 'silent'],
       ['initializeApp', members.account, ACCOUNT_APP_NAME],
       ['initializeAuth', { persistence: ['indexedDB', 'local'] }],
       ['connectAuthEmulator', 'http://127.0.0.1:9000', { disableWarnings: true }],
@@ -85,7 +87,7 @@ describe('the account client', () => {
     const calls: unknown[][] = [];
     const client = createAccountClient({ ...members, emulatorOrigin: '' }, async () => fakeModules(calls));
     await client.signInWithCustomToken('session');
-    expect(calls.map(([name]) => name)).toEqual(['initializeApp', 'initializeAuth', 'getFunctions']);
+    expect(calls.map(([name]) => name)).toEqual(['setLogLevel', 'initializeApp', 'initializeAuth', 'getFunctions']);
   });
 
   it('is unavailable without an API key or a project id, and never loads the web client then', async () => {

@@ -110,6 +110,8 @@ export function createAccountClient(config: AccountConfig, load: () => Promise<F
 
   const start = async (): Promise<Services> => {
     const modules = await load();
+    // The web client's own log could name what it was handed; it stays silent.
+    modules.app.setLogLevel('silent');
     const emulator = config.emulatorOrigin === '' ? null : emulatorHost(config.emulatorOrigin);
     if (!app) {
       app = modules.app.getApps().find((candidate) => candidate.name === ACCOUNT_APP_NAME) ?? modules.app.initializeApp({ ...config.account }, ACCOUNT_APP_NAME);

@@ -82,6 +82,10 @@ export function SignInCard({ navigate, onComplete }: SignInCardProps) {
     setError(null);
     try {
       await attempt();
+    } catch {
+      // The flows turn their failures into messages; anything else is shown plainly, and
+      // never written anywhere (it may carry what was typed).
+      setError(MESSAGES.other);
     } finally {
       setWorking(null);
     }

@@ -71,6 +71,7 @@ describe("the service's session token", () => {
     ['signed out', { ...signedIn('s1'), signedIn: false }],
     ['without a token', signedIn()],
     ['with an empty token', signedIn('')],
+    ['with a token longer than any the service issues', signedIn('t'.repeat(8193))],
   ])('takes nothing from an identity %s', async (_case, identity) => {
     const { account, sent, client } = session({ tabs: serviceTabs });
     await account.takeIdentity(identity);

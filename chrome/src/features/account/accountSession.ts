@@ -6,6 +6,9 @@ import { isTrustedServiceText, type ShellConfig } from '../../service/config';
 import type { BrowserIdentity } from '../../shell/records';
 import type { ChromeTab } from '../tabs/types';
 
+/** A session token longer than this is not one the service issued, and is not taken. */
+export const MAX_SESSION_TOKEN = 8192;
+
 export interface AccountSessionDeps {
   client: Pick<AccountClient, 'signInWithCustomToken' | 'currentUser' | 'createHandoffToken'>;
   config: Pick<ShellConfig, 'serviceOrigin' | 'serviceDomain' | 'trustLoopbackHosts'>;
@@ -52,7 +55,7 @@ export class AccountSession {
    */
   async takeIdentity(identity: BrowserIdentity): Promise<void> {
     const token = identity.sessionToken;
-    if (!identity.signedIn || token === undefined || token === '' || token === this.token) {
+    if (!identity.signedIn || token === undefined || token === '' || token.length > MAX_SESSION_TOKEN || token === this.token) {
       return;
     }
     this.takeToken(token);

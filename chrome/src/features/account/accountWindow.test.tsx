@@ -100,7 +100,7 @@ describe("the window's session token", () => {
     await render();
     await shell.emit('tab://open-new', 'https://notes.vessaro.com/');
     await shell.emit('tab://open-new', 'https://example.test/');
-    const [[serviceTab], [otherTab]] = tabIds(shell) as [string, string][];
+    const [[serviceTab], [otherTab]] = tabIds(shell) as [[string, string], [string, string]];
 
     await shell.emit('vessaro://identity', identity({ sessionToken: 'tok-1' }));
     expect(shell.named('set_tab_session')).toEqual([{ id: serviceTab, token: 'tok-1' }]);
@@ -123,7 +123,7 @@ describe("the window's session token", () => {
     const shell = installShell();
     await render();
     await shell.emit('tab://open-new', 'https://vessaro.com/me');
-    const [[id]] = tabIds(shell) as [string][];
+    const [[id]] = tabIds(shell) as [[string]];
     await shell.emit('tab://lifecycle', { tabId: id, phase: 'ready', url: 'https://vessaro.com/me' });
     expect(shell.named('set_tab_session')).toEqual([]);
   });
