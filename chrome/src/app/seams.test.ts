@@ -13,6 +13,8 @@ describe('the window seams', () => {
     ['openFindBar', ['t1']],
     ['provisionLoadedTab', ['t2']],
     ['saveSessionBeforeWindowCloses', [state, true]],
+    ['loadCloudState', ['uid-1']],
+    ['clearCloudCopy', []],
   ] as [keyof typeof seams, unknown[]][])(
     '%s does nothing when empty, runs a registered handler with its arguments and stops once it is removed',
     (name, args) => {

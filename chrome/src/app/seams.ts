@@ -87,4 +87,14 @@ export const seams = {
   saveSessionBeforeWindowCloses: createWaitingSeam<[state: ChromeState, incognito: boolean]>(
     'saveSessionBeforeWindowCloses',
   ),
+  /**
+   * The chrome signed in to the account service for the first time in this window (again after
+   * a reset): the user's cloud state is loaded here, once.
+   */
+  loadCloudState: createSeam<[uid: string]>('loadCloudState'),
+  /**
+   * The browser is being cleared for the next user: the cloud copy of its state is emptied
+   * here, and the clearing waits for it before it signs out.
+   */
+  clearCloudCopy: createWaitingSeam<[]>('clearCloudCopy'),
 };

@@ -1,8 +1,10 @@
 // The browser window's controller, composed of the features' own state and operations: the
-// tabs, the window's interface state, the recents, the identity and the theme it asks for.
+// tabs, the window's interface state, the recents, the identity and the theme it asks for, and
+// the account.
 
-import { useMemo, useRef, type RefObject } from 'react';
+import { useCallback, useMemo, useRef, type RefObject } from 'react';
 
+import { useAccount, type AccountActions } from '../features/account/useAccount';
 import { EMPTY_RECT } from '../features/content/contentBounds';
 import { useIdentity } from '../features/identity/useIdentity';
 import { usePickRelay, type PickRelay } from '../features/omnibox/pickRelay';
@@ -41,6 +43,8 @@ export interface WindowController {
   omniboxPicks: PickRelay;
   /** The saved pages, the origins without tracker blocking and the restore offer. */
   persistence: PersistenceState;
+  /** The sign-in card's completion and clearing the browser for the next user. */
+  accountActions: AccountActions;
 }
 
 export function useWindowController(): WindowController {
@@ -50,7 +54,7 @@ export function useWindowController(): WindowController {
   const omniboxPicks = usePickRelay();
   const { recents, remember, replaceRecents } = useRecents();
   const takeTheme = useThemeRequest();
-  const { identity, applyIdentity } = useIdentity(takeTheme);
+  const { identity, applyIdentity: keepIdentity, forgetIdentity } = useIdentity(takeTheme);
   const toolbar = useMemo(
     () => ({ revealed: () => currentUi().revealed, reveal: uiActions.revealToolbar, hide: uiActions.hideToolbar }),
     [currentUi, uiActions],
@@ -73,6 +77,22 @@ export function useWindowController(): WindowController {
     restoreTabs: tabActions.restoreTabs,
   });
 
+  const { takeIdentity, accountActions } = useAccount({
+    currentState,
+    tabActions,
+    persistenceActions: persistence.persistenceActions,
+    replaceRecents,
+    forgetIdentity,
+    takeTheme,
+  });
+  const applyIdentity = useCallback(
+    (next: BrowserIdentity) => {
+      keepIdentity(next);
+      takeIdentity(next);
+    },
+    [keepIdentity, takeIdentity],
+  );
+
   const actions = useMemo<WindowActions>(
     () => ({
       ...tabActions,
@@ -87,5 +107,18 @@ export function useWindowController(): WindowController {
     [tabActions, uiActions, applyIdentity],
   );
 
-  return { state, ui, recents, identity, incognito, actions, currentState, currentUi, contentRect, omniboxPicks, persistence };
+  return {
+    state,
+    ui,
+    recents,
+    identity,
+    incognito,
+    actions,
+    currentState,
+    currentUi,
+    contentRect,
+    omniboxPicks,
+    persistence,
+    accountActions,
+  };
 }

@@ -1,11 +1,28 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { isTrustedServiceUrl, resolveShellConfig, type ConfigSources } from './config';
+import {
+  googleRedirectScheme,
+  googleSignInAvailable,
+  accountServiceAvailable,
+  isTrustedServiceText,
+  isTrustedServiceUrl,
+  resolveShellConfig,
+  type ConfigSources,
+} from './config';
 import trustedHosts from '../../../tests/data/trusted_hosts.json';
 import { RELEASE_SHELL_CONFIG } from './config.generated';
 
 const staging = { serviceOrigin: 'https://staging.vessaro.test', serviceDomain: 'vessaro.test', trustLoopbackHosts: false };
 const release = { ...RELEASE_SHELL_CONFIG };
+// A line without account members (or with malformed ones) gets the release account members.
+const releaseAccount = {
+  account: RELEASE_SHELL_CONFIG.account,
+  googleClientId: RELEASE_SHELL_CONFIG.googleClientId,
+  googleAuthEndpoint: RELEASE_SHELL_CONFIG.googleAuthEndpoint,
+  googleTokenEndpoint: RELEASE_SHELL_CONFIG.googleTokenEndpoint,
+  emulatorOrigin: RELEASE_SHELL_CONFIG.emulatorOrigin,
+};
+const withReleaseAccount = (service: object) => ({ ...service, ...releaseAccount });
 const sources = (fields: Partial<ConfigSources>): ConfigSources => ({
   line: undefined,
   inShell: true,
@@ -77,7 +94,7 @@ describe('the service configuration', () => {
     ['release without a line or a development service', { inShell: false }, release],
     ['release in the shell without a line', { devService: 'http://localhost:8787' }, release],
   ] as [string, Partial<ConfigSources>, object][])('%s', (_case, fields, expected) => {
-    expect(resolveShellConfig(sources(fields))).toEqual(expected);
+    expect(resolveShellConfig(sources(fields))).toEqual(withReleaseAccount(expected));
   });
 
   it('keeps a copy of the line that cannot be changed', () => {
@@ -86,6 +103,60 @@ describe('the service configuration', () => {
     line.serviceOrigin = 'https://evil.example';
     expect(config.serviceOrigin).toBe(staging.serviceOrigin);
     expect(Object.isFrozen(config)).toBe(true);
+  });
+});
+
+describe("the account members of the shell's line", () => {
+  const dev = { ...staging, serviceOrigin: 'http://127.0.0.1:8787', trustLoopbackHosts: true };
+  const devAccount = {
+    account: {
+      apiKey: 'demo-vessaro-local-stand-in-key-0000000',
+      authDomain: '127.0.0.1',
+      projectId: 'demo-vessaro',
+      storageBucket: 'demo-vessaro.appspot.com',
+      messagingSenderId: '000000000000',
+      appId: '1:000000000000:web:0000000000000000',
+    },
+    googleClientId: '000000000000-vessaro-dev.apps.googleusercontent.com',
+    googleAuthEndpoint: 'http://127.0.0.2:8787/o/oauth2/v2/auth',
+    googleTokenEndpoint: 'http://127.0.0.2:8787/token',
+    emulatorOrigin: 'http://127.0.0.1:8787',
+  };
+  const released = { ...dev, ...releaseAccount };
+  it.each([
+    ['the development members', { ...dev, ...devAccount }, { ...dev, ...devAccount }],
+    [
+      'https endpoints and no emulator without loopback trust',
+      { ...staging, ...devAccount, googleAuthEndpoint: 'https://a.example/auth', googleTokenEndpoint: 'https://a.example/token', emulatorOrigin: '' },
+      { ...staging, ...devAccount, googleAuthEndpoint: 'https://a.example/auth', googleTokenEndpoint: 'https://a.example/token', emulatorOrigin: '' },
+    ],
+    ['release members for plain-http endpoints without loopback trust', { ...staging, ...devAccount, emulatorOrigin: '' }, withReleaseAccount(staging)],
+    ['release members for a missing account member', { ...dev, ...devAccount, account: { ...devAccount.account, appId: undefined } }, released],
+    ['release members for a mistyped client id', { ...dev, ...devAccount, googleClientId: 7 }, released],
+    ['release members for an account that is not an object', { ...dev, ...devAccount, account: 'key' }, released],
+    ['release members for an endpoint that is no URL', { ...dev, ...devAccount, googleTokenEndpoint: 'token' }, released],
+    ['release members for plain http off loopback', { ...dev, ...devAccount, googleTokenEndpoint: 'http://tokens.example/token' }, released],
+    ['release members for an endpoint with user info', { ...dev, ...devAccount, googleAuthEndpoint: 'https://u:p@a.example/auth' }, released],
+    ['release members for an emulator origin with a path', { ...dev, ...devAccount, emulatorOrigin: 'http://127.0.0.1:8787/x' }, released],
+    ['release members for a file emulator origin', { ...dev, ...devAccount, emulatorOrigin: 'file:///tmp' }, released],
+  ] as [string, object, object][])('%s', (_case, line, expected) => {
+    const config = resolveShellConfig(sources({ line }));
+    expect(config).toEqual(expected);
+    expect(Object.isFrozen(config.account)).toBe(true);
+  });
+
+  it.each([
+    ['release', releaseAccount, false, false],
+    ['the development members', devAccount, true, true],
+    ['no client id', { ...devAccount, googleClientId: '' }, true, false],
+    ['no API key', { ...devAccount, account: { ...devAccount.account, apiKey: '' } }, false, false],
+    ['no project id', { ...devAccount, account: { ...devAccount.account, projectId: '' } }, false, false],
+  ])('availability with %s', (_case, members, account, google) => {
+    expect([accountServiceAvailable(members), googleSignInAvailable(members)]).toEqual([account, google]);
+  });
+
+  it('reverses the client id into the redirect scheme', () => {
+    expect(googleRedirectScheme(devAccount.googleClientId)).toBe('com.googleusercontent.apps.000000000000-vessaro-dev');
   });
 });
 
@@ -99,7 +170,7 @@ describe('the configuration the chrome starts with', () => {
     Object.defineProperty(window, '__VESSARO_SHELL_CONFIG__', { value: Object.freeze(staging), configurable: true });
     vi.resetModules();
     const { serviceConfig } = await import('./config');
-    expect(serviceConfig).toEqual(staging);
+    expect(serviceConfig).toEqual(withReleaseAccount(staging));
   });
 
   it('is the release configuration in a test run', async () => {
@@ -128,5 +199,20 @@ describe('the trusted-host rule', () => {
     expect(isTrustedServiceUrl(new URL('https://anything/'), { serviceDomain: '', trustLoopbackHosts: true })).toBe(false);
     expect(isTrustedServiceUrl(new URL('https://x.y/'), { serviceDomain: '', trustLoopbackHosts: false })).toBe(false);
     expect(isTrustedServiceUrl(new URL('http://localhost:1/'), { serviceDomain: '', trustLoopbackHosts: true })).toBe(true);
+  });
+});
+
+describe('the trusted-host rule on a text', () => {
+  it.each([
+    ['https://vessaro.com/me', true, true],
+    ['https://notes.vessaro.com/', true, true],
+    ['https://vessaro.com.evil.test/', false, false],
+    ['http://127.0.0.2:8787/', false, false],
+    ['http://127.0.0.1:8787/me', false, true],
+    ['vessaro.com', false, false],
+    ['', false, false],
+  ])('%s', (text, trusted, trustedInDevelopment) => {
+    expect(isTrustedServiceText(text, { serviceDomain: 'vessaro.com', trustLoopbackHosts: false })).toBe(trusted);
+    expect(isTrustedServiceText(text, { serviceDomain: 'vessaro.com', trustLoopbackHosts: true })).toBe(trustedInDevelopment);
   });
 });

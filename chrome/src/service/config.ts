@@ -1,14 +1,36 @@
 // The configuration of the Vessaro service the chrome works with: its web origin, the domain
-// whose hosts are the service's, and whether loopback hosts count as the service's too (for
-// development). The shell states it in every chrome web view; without the shell, a
-// development build may name a service in VITE_VESSARO_DEV_SERVICE; otherwise the release
-// configuration holds. A statement that does not hold together is ignored for the release
-// configuration rather than trusted in part.
+// whose hosts are the service's, whether loopback hosts count as the service's too (for
+// development), and the account service with its Google sign-in. The shell states it in every
+// chrome web view; without the shell, a development build may name a service in
+// VITE_VESSARO_DEV_SERVICE; otherwise the release configuration holds. A statement that does
+// not hold together is ignored for the release configuration rather than trusted in part: a
+// malformed service part gives the whole release configuration, malformed account members give
+// the release account members (where the account service is unavailable).
 
 import { inShell } from '../shell/shell';
 import { RELEASE_SHELL_CONFIG } from './config.generated';
 
-export interface ShellConfig {
+/** The account service's web configuration (its project's). */
+export interface AccountServiceConfig {
+  readonly apiKey: string;
+  readonly authDomain: string;
+  readonly projectId: string;
+  readonly storageBucket: string;
+  readonly messagingSenderId: string;
+  readonly appId: string;
+}
+
+export interface AccountConfig {
+  readonly account: AccountServiceConfig;
+  /** The OAuth client of the installed application; empty when Google sign-in is not set up. */
+  readonly googleClientId: string;
+  readonly googleAuthEndpoint: string;
+  readonly googleTokenEndpoint: string;
+  /** The origin of the account service's local emulators; empty for the real service. */
+  readonly emulatorOrigin: string;
+}
+
+export interface ShellConfig extends AccountConfig {
   /** The service's web origin: searches, predictions and the personal pages. */
   readonly serviceOrigin: string;
   /** A host is the service's when it is this domain or ends with "." and this domain. */
@@ -68,12 +90,93 @@ export function isTrustedServiceUrl(url: URL, config: Pick<ShellConfig, 'service
   return url.protocol === 'https:' && url.port === '' && isServiceHost(host, config.serviceDomain);
 }
 
-/** The shell's configuration when every member is there, of its type and consistent; else null. */
+/** Whether `text` is a URL that passes the trusted-host rule; a text that is no URL does not. */
+export function isTrustedServiceText(text: string, config: Pick<ShellConfig, 'serviceDomain' | 'trustLoopbackHosts'>): boolean {
+  let url: URL;
+  try {
+    url = new URL(text);
+  } catch {
+    return false;
+  }
+  return isTrustedServiceUrl(url, config);
+}
+
+const ACCOUNT_KEYS = ['apiKey', 'authDomain', 'projectId', 'storageBucket', 'messagingSenderId', 'appId'] as const;
+
+const RELEASE_ACCOUNT: AccountConfig = Object.freeze({
+  account: Object.freeze({ ...RELEASE_SHELL_CONFIG.account }),
+  googleClientId: RELEASE_SHELL_CONFIG.googleClientId,
+  googleAuthEndpoint: RELEASE_SHELL_CONFIG.googleAuthEndpoint,
+  googleTokenEndpoint: RELEASE_SHELL_CONFIG.googleTokenEndpoint,
+  emulatorOrigin: RELEASE_SHELL_CONFIG.emulatorOrigin,
+});
+
+const RELEASE: ShellConfig = Object.freeze({
+  serviceOrigin: RELEASE_SHELL_CONFIG.serviceOrigin,
+  serviceDomain: RELEASE_SHELL_CONFIG.serviceDomain,
+  trustLoopbackHosts: RELEASE_SHELL_CONFIG.trustLoopbackHosts,
+  ...RELEASE_ACCOUNT,
+});
+
+const LOOPBACK_HOST = /^(?:localhost|127\.\d{1,3}\.\d{1,3}\.\d{1,3})$/;
+
+/** An endpoint or origin the chrome may reach: https, or plain http on loopback in development. */
+function reachable(url: URL, trustLoopbackHosts: boolean): boolean {
+  if (url.username !== '' || url.password !== '' || url.hostname === '') {
+    return false;
+  }
+  return url.protocol === 'https:' || (url.protocol === 'http:' && trustLoopbackHosts && LOOPBACK_HOST.test(url.hostname));
+}
+
+function endpoint(value: unknown, trustLoopbackHosts: boolean): string | null {
+  if (typeof value !== 'string') {
+    return null;
+  }
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    return null;
+  }
+  return reachable(url, trustLoopbackHosts) && url.search === '' && url.hash === '' ? value : null;
+}
+
+/** The account members of a line when every one is there, of its type and reachable; else null. */
+function readAccountMembers(fields: Record<string, unknown>, trustLoopbackHosts: boolean): AccountConfig | null {
+  const { account, googleClientId, googleAuthEndpoint, googleTokenEndpoint, emulatorOrigin } = fields;
+  if (typeof account !== 'object' || account === null || typeof googleClientId !== 'string' || typeof emulatorOrigin !== 'string') {
+    return null;
+  }
+  const members = account as Record<string, unknown>;
+  if (!ACCOUNT_KEYS.every((key) => typeof members[key] === 'string')) {
+    return null;
+  }
+  const authEndpoint = endpoint(googleAuthEndpoint, trustLoopbackHosts);
+  const tokenEndpoint = endpoint(googleTokenEndpoint, trustLoopbackHosts);
+  const emulator = emulatorOrigin === '' ? null : exactOrigin(emulatorOrigin);
+  if (authEndpoint === null || tokenEndpoint === null || (emulatorOrigin !== '' && (!emulator || !reachable(emulator, trustLoopbackHosts)))) {
+    return null;
+  }
+  const copy = Object.fromEntries(ACCOUNT_KEYS.map((key) => [key, members[key] as string])) as unknown as AccountServiceConfig;
+  return {
+    account: Object.freeze(copy),
+    googleClientId,
+    googleAuthEndpoint: authEndpoint,
+    googleTokenEndpoint: tokenEndpoint,
+    emulatorOrigin,
+  };
+}
+
+/**
+ * The shell's configuration when its service members are there, of their type and consistent;
+ * else null. Account members that are not all well-formed give the release ones.
+ */
 export function readShellConfig(line: unknown): ShellConfig | null {
   if (typeof line !== 'object' || line === null) {
     return null;
   }
-  const { serviceOrigin, serviceDomain, trustLoopbackHosts } = line as Record<string, unknown>;
+  const fields = line as Record<string, unknown>;
+  const { serviceOrigin, serviceDomain, trustLoopbackHosts } = fields;
   if (typeof serviceOrigin !== 'string' || typeof serviceDomain !== 'string' || typeof trustLoopbackHosts !== 'boolean') {
     return null;
   }
@@ -81,7 +184,23 @@ export function readShellConfig(line: unknown): ShellConfig | null {
   if (!origin || !HOST_NAME.test(serviceDomain) || !isTrustedServiceUrl(origin, { serviceDomain, trustLoopbackHosts })) {
     return null;
   }
-  return Object.freeze({ serviceOrigin, serviceDomain, trustLoopbackHosts });
+  const account = readAccountMembers(fields, trustLoopbackHosts) ?? RELEASE_ACCOUNT;
+  return Object.freeze({ serviceOrigin, serviceDomain, trustLoopbackHosts, ...account });
+}
+
+/** Whether the account service can be used: its API key and project id are set. */
+export function accountServiceAvailable(config: AccountConfig): boolean {
+  return config.account.apiKey !== '' && config.account.projectId !== '';
+}
+
+/** Whether Google sign-in can run in the shell: the account service and an OAuth client. */
+export function googleSignInAvailable(config: AccountConfig): boolean {
+  return accountServiceAvailable(config) && config.googleClientId !== '';
+}
+
+/** The custom URL scheme of the Google redirect: the client id's labels in reverse order. */
+export function googleRedirectScheme(clientId: string): string {
+  return clientId.split('.').reverse().join('.');
 }
 
 /**
@@ -98,9 +217,9 @@ export function devServiceConfig(origin: unknown): ShellConfig | null {
 
 export function resolveShellConfig({ line, inShell, devService }: ConfigSources): ShellConfig {
   if (line !== undefined) {
-    return readShellConfig(line) ?? RELEASE_SHELL_CONFIG;
+    return readShellConfig(line) ?? RELEASE;
   }
-  return (!inShell && devServiceConfig(devService)) || RELEASE_SHELL_CONFIG;
+  return (!inShell && devServiceConfig(devService)) || RELEASE;
 }
 
 /** The configuration this page works with, read once when the chrome starts. */

@@ -26,7 +26,8 @@ export type IconName =
   | 'message'
   | 'mail'
   | 'link'
-  | 'trash';
+  | 'trash'
+  | 'person';
 
 const SHAPES: Record<IconName, ReactElement> = {
   globe: (
@@ -131,6 +132,12 @@ const SHAPES: Record<IconName, ReactElement> = {
     <>
       <path d="M4 7h16M9.5 7V4.5h5V7" />
       <path d="M6 7l1 12.5A1.5 1.5 0 0 0 8.5 21h7a1.5 1.5 0 0 0 1.5-1.5L18 7" />
+    </>
+  ),
+  person: (
+    <>
+      <circle cx="12" cy="8.5" r="4" />
+      <path d="M4.5 20.5c.8-3.9 3.8-6 7.5-6s6.7 2.1 7.5 6" />
     </>
   ),
 };

@@ -11,6 +11,8 @@ export interface IdentityState {
   identity: BrowserIdentity | null;
   /** Keeps the identity a service page handed over and takes the theme it asks for. */
   applyIdentity: (identity: BrowserIdentity) => void;
+  /** Forgets the identity (the browser was cleared for the next user). */
+  forgetIdentity: () => void;
 }
 
 export function useIdentity(takeTheme: (request: ThemeRequest) => void): IdentityState {
@@ -22,5 +24,6 @@ export function useIdentity(takeTheme: (request: ThemeRequest) => void): Identit
     },
     [takeTheme],
   );
-  return { identity, applyIdentity };
+  const forgetIdentity = useCallback(() => setIdentity(null), []);
+  return { identity, applyIdentity, forgetIdentity };
 }

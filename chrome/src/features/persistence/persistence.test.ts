@@ -96,13 +96,16 @@ describe('Persistence', () => {
     ['before the load', { load: false, incognito: false, clear: false }],
     ['in a private window', { load: true, incognito: true, clear: false }],
     ['after a reset', { load: true, incognito: false, clear: true }],
+    ['once marked clearing', { load: true, incognito: false, clear: 'mark' }],
   ])('writes no session or recents %s', async (_case, { load, incognito, clear }) => {
     const store = new FakeStore();
     const persistence = new Persistence({ store, now, incognito, log: () => {} });
     if (load) {
       await persistence.load(() => {});
     }
-    if (clear) {
+    if (clear === 'mark') {
+      persistence.markClearing();
+    } else if (clear) {
       await persistence.reset();
       store.writes = [];
     }
@@ -110,6 +113,17 @@ describe('Persistence', () => {
     persistence.recentsChanged(['https://a/']);
     await vi.advanceTimersByTimeAsync(1000);
     expect(store.writes).toEqual([]);
+  });
+
+  it('drops pending saves when marked clearing, and writes nothing itself', async () => {
+    const store = new FakeStore();
+    const [persistence] = await loaded(store);
+    persistence.sessionChanged(stateWith('https://a/'));
+    persistence.recentsChanged(['https://a/']);
+    persistence.markClearing();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(store.writes).toEqual([]);
+    expect(persistence.clearing).toBe(true);
   });
 
   it('drops a pending save when a reset comes first', async () => {

@@ -172,17 +172,22 @@ export class Persistence {
     }, SAVE_DELAY_MS);
   }
 
-  /**
-   * Empties the store: the lists, and the damaged values kept aside. No debounced save of this
-   * window writes after it.
-   */
-  reset(): Promise<void> {
+  /** The window is being cleared for the next user: no debounced save of it writes from now on. */
+  markClearing(): void {
     this.clearingFlag = true;
     this.cancelSession();
     if (this.recentsTimer !== null) {
       clearTimeout(this.recentsTimer);
       this.recentsTimer = null;
     }
+  }
+
+  /**
+   * Empties the store: the lists, and the damaged values kept aside. No debounced save of this
+   * window writes after it.
+   */
+  reset(): Promise<void> {
+    this.markClearing();
     this.damaged.clear();
     const writes: [StoreKey, string][] = [
       ['saved', '[]'],

@@ -20,8 +20,12 @@ export interface PersistenceActions {
   setBlockingOff: (origin: string, disabled: boolean) => void;
   restore: () => void;
   dismissOffer: () => void;
+  /** From now on no debounced save of this window writes (it is being cleared). */
+  markClearing: () => void;
   /** Empties the store; no debounced save of this window writes after it. */
   reset: () => Promise<void>;
+  /** Forgets the saved pages and the restore offer in this window, writing nothing. */
+  forgetLists: () => void;
 }
 
 export interface PersistenceState {
@@ -125,7 +129,14 @@ export function usePersistence({ incognito, seeded, state, recents, replaceRecen
         offerRef.current = null;
         setOffer(null);
       },
+      markClearing: () => persistence.markClearing(),
       reset: () => persistence.reset(),
+      forgetLists: () => {
+        savedRef.current = [];
+        setSaved([]);
+        offerRef.current = null;
+        setOffer(null);
+      },
     };
   }, [persistence, restoreTabs, savedRef, blockingRef, offerRef]);
 

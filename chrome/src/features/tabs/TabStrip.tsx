@@ -1,6 +1,7 @@
 import { useRef } from 'react';
 
 import { useWindow } from '../../app/WindowContext';
+import { ProfileChip } from '../account/ProfileChip';
 import { RestorePill } from '../persistence/RestorePill';
 import { NewTabButton } from './NewTabButton';
 import { PrivateBadge } from './PrivateBadge';
@@ -35,8 +36,9 @@ export function TabStrip() {
       </div>
       <div className="strip-filler" data-drag-region="" />
       <div className="strip-right">
-        <RestorePill />
         {incognito && <PrivateBadge />}
+        <RestorePill />
+        <ProfileChip />
       </div>
     </div>
   );
