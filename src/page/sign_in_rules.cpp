@@ -12,17 +12,14 @@ namespace {
 
 // Schemes with a meaning of their own in the engine, the browser or the desktop: a sign-in
 // never ends at one of them.
-constexpr std::array<std::string_view, 34> kReservedSchemes = {
-    "about", "blob",    "chrome",      "chrome-extension",
-    "data",  "file",    "filesystem",  "ftp",
-    "ftps",  "geo",     "http",        "https",
-    "im",    "intent",  "irc",         "javascript",
-    "ldap",  "magnet",  "mailto",      "mms",
-    "news",  "nntp",    "resource",    "sftp",
-    "sip",   "sms",     "ssh",         "tel",
-    "urn",   "vessaro", "view-source", "webkit",
-    "ws",    "wss",
+// clang-format off
+constexpr std::array<std::string_view, 36> kReservedSchemes = {
+    "about", "blob", "chrome", "chrome-extension", "data", "file", "filesystem", "ftp", "ftps",
+    "geo", "http", "https", "im", "inspector-resource", "intent", "irc", "javascript", "ldap",
+    "magnet", "mailto", "mms", "news", "nntp", "resource", "sftp", "sip", "sms", "ssh", "tel",
+    "urn", "vessaro", "view-source", "webkit", "webkit-pdfjs-viewer", "ws", "wss",
 };
+// clang-format on
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

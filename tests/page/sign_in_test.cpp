@@ -47,6 +47,8 @@ TEST(SignInRules, AcceptOnlyCustomSchemes) {
         {"wss", false},
         {"ftp", false},
         {"mailto", false},
+        {"resource", false},
+        {"webkit-pdfjs-viewer", false},
         {"", false},
         {"1abc", false},
         {"-abc", false},
