@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -205,6 +206,11 @@ TEST_F(SignInWindow, BelongsToItsOwnerAndShowsTheHostItIsOn) {
     EXPECT_TRUE(wait_until([&] {
         return sign_in_window_state() == Json{{"owner", *owner_title}, {"subtitle", "127.0.0.2"}};
     })) << to_json_text(sign_in_window_state());
+    // The subtitle follows the window's page to another host.
+    sign_in_navigate(server().url("/auth/wait"));
+    EXPECT_TRUE(wait_until([&] {
+        return sign_in_window_state() == Json{{"owner", *owner_title}, {"subtitle", "127.0.0.1"}};
+    })) << to_json_text(sign_in_window_state());
     close_sign_in_window();
     EXPECT_TRUE(results_are(Json::array({nullptr})));
 }
@@ -252,6 +258,30 @@ TEST_F(SignInWindow, RefusalsAnswerAtOnceWithTheReason) {
     }
     EXPECT_FALSE(sign_in_open());
     EXPECT_EQ(results(), Json::array());
+}
+
+TEST_F(SignInWindow, ClosesWithNothingAtItsTimeLimit) {
+    // The shell's capability itself, with a limit of three seconds instead of the requesters'
+    // 180.
+    struct Heard {
+        std::atomic<int> calls{0};
+        std::atomic<bool> had_url{false};
+    };
+    auto heard = std::make_shared<Heard>();
+    shell::SignInRequest request;
+    request.owner = "main";
+    request.auth_url = auth_url("/auth/wait");
+    request.scheme = kScheme;
+    request.time_limit = std::chrono::seconds(3);
+    browser().sign_in.present_sign_in(request, [heard](std::optional<std::string> url) {
+        heard->had_url = url.has_value();
+        ++heard->calls;
+    });
+    EXPECT_TRUE(wait_until(sign_in_open));
+    EXPECT_TRUE(wait_until([&] { return heard->calls.load() == 1; }));
+    EXPECT_FALSE(heard->had_url.load());
+    EXPECT_TRUE(wait_until([] { return !sign_in_open(); }));
+    EXPECT_EQ(heard->calls.load(), 1);
 }
 
 TEST_F(SignInWindow, NoCookieSurvivesFromOneSignInToTheNext) {
