@@ -76,6 +76,7 @@ SignInWindows::~SignInWindows() {
 void SignInWindows::present(GtkWindow* owner, SignInRequest request, SignInDone done) {
     finish(std::nullopt);
     if (!owner) {
+        std::fprintf(stderr, "vessaro: sign-in finished: none\n");
         if (done) {
             done(std::nullopt);
         }
@@ -94,7 +95,11 @@ void SignInWindows::present(GtkWindow* owner, SignInRequest request, SignInDone 
     webkit_web_context_register_uri_scheme(open->context.get(), request.scheme.c_str(),
                                            on_scheme_request, this, nullptr);
 
+    // A tab's settings, less what a sign-in page has no use for: developer tools and windows
+    // of its own.
     auto settings = make_web_view_settings(WebViewRole::Tab);
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     open->view =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", open->context.get(),
                                      "settings", settings.get(), nullptr));
