@@ -348,6 +348,23 @@ TEST_F(SignInWindow, ATrustedTabGetsTheCallbackThroughItsBridge) {
     EXPECT_EQ(results(), Json::array());
 }
 
+TEST_F(SignInWindow, AnUntrustedPagesRequestIsNeverTakenAndItsBridgeTakesNoResult) {
+    // 127.0.0.2 is not among the trusted loopback hosts.
+    ASSERT_TRUE(create_tab("u1", server().url("/service", "127.0.0.2")));
+    ASSERT_TRUE(loaded("u1", "/service"));
+    ASSERT_TRUE(watch_polls("u1"));
+    ASSERT_EQ(in_tab("u1", request_script(auth_url("/auth/redirect"))), Json(true));
+    ASSERT_TRUE(polls_pass("u1", 3));
+    EXPECT_FALSE(sign_in_open());
+    // The request is still pending, untaken; a result on this host settles nothing.
+    EXPECT_EQ(in_tab("u1", "window.__VESSARO_OAUTH__.result('" + callback("forged") +
+                               "'); window.__VESSARO_OAUTH__.take() !== ''"),
+              Json(true));
+    EXPECT_EQ(in_tab("u1", "window.__got === undefined"), Json(true));
+    close("u1");
+    EXPECT_EQ(results(), Json::array());
+}
+
 TEST_F(SignInWindow, ATabThatNavigatedElsewhereGetsNothing) {
     ASSERT_TRUE(create_tab("s2", server().url("/service")));
     ASSERT_TRUE(loaded("s2", "/service"));
