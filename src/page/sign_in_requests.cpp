@@ -69,11 +69,16 @@ void present_sign_in_request(PageObservation& page, const std::shared_ptr<tabs::
     if (!page.shell.windows.has_window(owner)) {
         return;
     }
-    shell::WebViews* web_views = &page.shell.web_views;
+    PageObservation* observation = &page;
+    const uint64_t number = page.sign_in_requests.begin(tab->id());
     page.shell.sign_in.present_sign_in(
         window_request(std::move(owner), request.auth_url, request.scheme),
-        [web_views, tab, generation](std::optional<std::string> callback_url) {
-            deliver_to_tab(*web_views, *tab, generation, callback_url);
+        [observation, tab, generation, number](std::optional<std::string> callback_url) {
+            // A window the tab's own newer request replaced answers nothing: the bridge holds
+            // only that newer request, which its own window answers.
+            if (observation->sign_in_requests.finish(tab->id(), number)) {
+                deliver_to_tab(observation->shell.web_views, *tab, generation, callback_url);
+            }
         });
 }
 

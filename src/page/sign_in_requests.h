@@ -28,7 +28,9 @@ Result<Json> shell_oauth(shell::Shell& shell, std::string owner, std::string aut
 
 // A request the poller took from the tab's document committed in `generation` (a trusted one)
 // and accepted. The window belongs to the tab's owner chrome window; a tab whose owner window
-// is gone is not served.
+// is gone is not served. When the tab's own newer request replaces the window, the replaced
+// one hands the tab nothing (the bridge keeps only the newer request); replaced by another
+// requester's, it hands the tab null.
 void present_sign_in_request(PageObservation& page, const std::shared_ptr<tabs::TabState>& tab,
                              uint64_t generation, const OAuthRequest& request);
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "base/config.h"
 #include "page/page_info_scripts.h"
@@ -211,7 +213,9 @@ protected:
         shell.web_views.answer_scripts = [this](const std::string&,
                                                 const std::string& script) -> shell::ScriptResult {
             if (script.find("identity read") != std::string::npos) {
-                return std::optional<std::string>(identity_answer);
+                // Taken once, as the bridge's take() gives a request once.
+                std::lock_guard lock(request_mutex);
+                return std::optional<std::string>(std::exchange(identity_answer, "{}"));
             }
             return std::optional<std::string>();
         };
@@ -237,6 +241,7 @@ protected:
         return to_json_text(Json{{"authUrl", url}, {"scheme", scheme}});
     }
     void set_request(const std::string& url, const std::string& scheme) {
+        std::lock_guard lock(request_mutex);
         identity_answer =
             to_json_text(Json{{"identity", nullptr}, {"oauthReq", request_text(url, scheme)}});
     }
@@ -247,6 +252,7 @@ protected:
     PageObservation page{tabs};
     shell::ChildWebViewSpec spec;
     std::shared_ptr<tabs::TabState> tab;
+    std::mutex request_mutex;
     std::string identity_answer = "{}";
     const std::string kAuth = "https://accounts.google.com/o/oauth2/v2/auth?client_id=c";
 };
@@ -261,6 +267,28 @@ TEST_F(TabSignIn, ATrustedPagesRequestOpensTheWindowForItsOwnerAndGetsTheResult)
     shell.sign_in.finish("com.vessaro:/cb?code=\"1\"");
     ASSERT_EQ(deliveries().size(), 1u);
     EXPECT_EQ(deliveries()[0], sign_in_result_script("com.vessaro:/cb?code=\"1\""));
+}
+
+TEST_F(TabSignIn, ANewerRequestOfTheSameTabIsNotAnsweredByTheWindowItReplaced) {
+    set_request(kAuth, "com.vessaro");
+    load("https://app.vessaro.com/account");
+    // The page asks again; the poller takes the new request from the same document.
+    set_request(kAuth + "&second", "com.vessaro");
+    spec.on_page_load(shell::PageLoadPhase::Finished, "https://app.vessaro.com/account");
+    ASSERT_EQ(shell.sign_in.requests().size(), 2u);
+    EXPECT_TRUE(deliveries().empty());
+    shell.sign_in.finish("com.vessaro:/cb?second");
+    EXPECT_EQ(deliveries(),
+              std::vector<std::string>{sign_in_result_script("com.vessaro:/cb?second")});
+
+    // Replaced by the chrome's request, the tab's window answers it with null.
+    set_request(kAuth + "&third", "com.vessaro");
+    spec.on_page_load(shell::PageLoadPhase::Finished, "https://app.vessaro.com/account");
+    ASSERT_EQ(shell.sign_in.requests().size(), 3u);
+    ASSERT_TRUE(shell_oauth(shell.platform, "main", kAuth, "com.vessaro"));
+    EXPECT_EQ(deliveries(),
+              (std::vector<std::string>{sign_in_result_script("com.vessaro:/cb?second"),
+                                        sign_in_result_script(std::nullopt)}));
 }
 
 TEST_F(TabSignIn, RequestsFailingTheRulesOrFromUntrustedPagesAreDropped) {
@@ -290,11 +318,7 @@ TEST_F(TabSignIn, ATabGoneElsewhereGetsNothing) {
          [this] {
              spec.on_page_load(shell::PageLoadPhase::Started, "https://app.vessaro.com/next");
          }},
-        {"another page of the service committed",
-         [this] {
-             identity_answer = "{}";
-             load("https://app.vessaro.com/next");
-         }},
+        {"another page of the service committed", [this] { load("https://app.vessaro.com/next"); }},
         {"an untrusted page committed", [this] { load("https://evil.example/"); }},
         {"the tab was sent elsewhere",
          [this] { ASSERT_TRUE(tabs::navigate_tab(tabs, "p1", "https://evil.example/")); }},
