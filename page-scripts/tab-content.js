@@ -1,6 +1,7 @@
 // The tab content script: installed in every tab, it runs in the top frame of each new document
 // before any script of the page. Before installing it the shell writes the application version
-// over the quoted version placeholder below.
+// over the quoted version placeholder below, and its trusted-host rule (trusted-host.js, with the
+// configured service domain) over the bare trusted-location placeholder.
 //
 // Pages cannot call the shell. They meet it only through the page globals defined here. What
 // the shell itself relies on (title and click watch, probes) runs in its own script world
@@ -53,7 +54,53 @@
     // Section: login badge, fill and capture on submit (__VESSARO_PW__, __VESSARO_PWFILL__,
     // __VESSARO_PWSAVE__) comes here.
 
-    // Section: system sign-in bridge (__VESSARO_OAUTH__) comes here.
+    // System sign-in (__VESSARO_OAUTH__): the service's pages call `request(authUrl, scheme)`
+    // and await the callback URL (or null). The shell's poller takes the pending request from a
+    // trusted document with `take()` (once: its JSON text, else "") and opens the sign-in
+    // window; the shell hands the outcome back with `result(callbackUrl)`, which settles the
+    // pending request only while this document is on a trusted host. A second request replaces
+    // the first, whose promise then never settles.
+    section(() => {
+        const isTrustedLocation = __VESSARO_TRUSTED_LOCATION__;
+        const stringify = JSON.stringify;
+        let pending = null;
+        installBridge('__VESSARO_OAUTH__', Object.freeze({
+            request(authUrl, scheme) {
+                return new Promise((resolve) => {
+                    pending = {
+                        authUrl: authUrl === undefined || authUrl === null ? '' : String(authUrl),
+                        scheme: scheme === undefined || scheme === null ? '' : String(scheme),
+                        resolve,
+                        taken: false,
+                    };
+                });
+            },
+            take() {
+                if (pending === null || pending.authUrl === '' || pending.taken) {
+                    return '';
+                }
+                pending.taken = true;
+                return stringify({ authUrl: pending.authUrl, scheme: pending.scheme });
+            },
+            result(callbackUrl) {
+                if (pending === null) {
+                    return;
+                }
+                let trusted = false;
+                try {
+                    trusted = isTrustedLocation(window.location) === true;
+                } catch (ignored) {
+                    trusted = false;
+                }
+                if (!trusted) {
+                    return;
+                }
+                const settle = pending.resolve;
+                pending = null;
+                settle(typeof callbackUrl === 'string' && callbackUrl !== '' ? callbackUrl : null);
+            },
+        }));
+    });
 
     // Service session: the shell hands a trusted page the session token from its own script
     // world with a "vessaro-session-handoff" event on `window` (the token, or null to take it

@@ -8,7 +8,8 @@
 namespace vessaro::app::commands {
 
 Result<Json> telemetry_record(Journal& journal, std::string kind, Json data) {
-    journal.append_event(kind, std::move(data));
+    // What the chrome reports of its errors may quote URLs and tokens: they are cut first.
+    journal.append_event(kind, redacted_event_data(kind, std::move(data)));
     return Json(nullptr);
 }
 

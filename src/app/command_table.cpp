@@ -5,6 +5,7 @@
 #include "app/app_commands.h"
 #include "app/command.h"
 #include "page/page_dismiss.h"
+#include "page/sign_in_requests.h"
 #include "privacy/content_blocking.h"
 #include "privacy/site_data.h"
 #include "protocol/records.h"
@@ -44,6 +45,8 @@ const std::vector<CommandSpec>& command_table() {
         command("close_tab", result::null, tabs::close_tab, arg<Text>("id")),
         command("arm_page_dismiss", result::null, page::arm_page_dismiss, arg<Text>("id")),
         command("disarm_page_dismiss", result::null, page::disarm_page_dismiss),
+        // Sign-in with Google in the sign-in window; the result comes as "shell://oauth-result".
+        command("shell_oauth", result::null, page::shell_oauth, arg<Text>("owner"), arg<Text>("authUrl"), arg<Text>("scheme")),
         // Browser windows, tab drops and the tab menu.
         command("open_window", result::null, win::open_window, arg<Text>("url"), arg<OptionalText>("title")),
         command("open_incognito_window", result::null, win::open_incognito_window),

@@ -94,6 +94,134 @@ std::optional<fs::path> Journal::sentinel_path() const {
     return *m_data_dir / kSentinelFileName;
 }
 
+namespace {
+
+constexpr std::string_view kRedacted = "[redacted]";
+
+bool is_base64url(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+// Where the base64url run starting at `at` ends.
+size_t base64url_end(std::string_view text, size_t at) {
+    while (at < text.size() && is_base64url(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// The end of a JWT-like token starting at `at` (a segment start), or `at` when there is none.
+size_t jwt_end(std::string_view text, size_t at) {
+    constexpr size_t kMinSegment = 10;
+    size_t end = at;
+    for (int segment = 0; segment < 2; ++segment) {
+        const size_t segment_end = base64url_end(text, end);
+        if (segment_end - end < kMinSegment || text.substr(end, 2) != "ey" ||
+            segment_end >= text.size() || text[segment_end] != '.') {
+            return at;
+        }
+        end = segment_end + 1;
+    }
+    return base64url_end(text, end);
+}
+
+bool is_word_break(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' || c == '`' ||
+           c == '<' || c == '>' || c == '(' || c == ')' || c == '[' || c == ']';
+}
+
+bool is_scheme_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+// Whether a word looks like a URL: "/" first, "://" inside, or a scheme and ":" first.
+bool is_url_like(std::string_view word) {
+    if (word.starts_with('/') || word.find("://") != std::string_view::npos) {
+        return true;
+    }
+    const size_t colon = word.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        !((word[0] >= 'a' && word[0] <= 'z') || (word[0] >= 'A' && word[0] <= 'Z'))) {
+        return false;
+    }
+    for (size_t i = 0; i < colon; ++i) {
+        if (!is_scheme_char(word[i])) {
+            return false;
+        }
+    }
+    // "Error: text" is a word and a colon, not a URL: something must follow the colon.
+    return colon + 1 < word.size();
+}
+
+std::string cut_queries(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        if (is_word_break(text[at])) {
+            out += text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && !is_word_break(text[end])) {
+            ++end;
+        }
+        const std::string_view word = text.substr(at, end - at);
+        const size_t query = word.find_first_of("?#");
+        if (query != std::string_view::npos && is_url_like(word)) {
+            out += word.substr(0, query + 1);
+            out += kRedacted;
+        } else {
+            out += word;
+        }
+        at = end;
+    }
+    return out;
+}
+
+std::string replace_tokens(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const bool segment_start = at == 0 || !is_base64url(text[at - 1]);
+        const size_t end = segment_start ? jwt_end(text, at) : at;
+        if (end > at) {
+            out += kRedacted;
+            at = end;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string redact_error_text(std::string_view text) {
+    return replace_tokens(cut_queries(text));
+}
+
+Json redacted_event_data(std::string_view kind, Json data) {
+    if ((kind != "js_error" && kind != "unhandled_rejection") || !data.is_object()) {
+        return data;
+    }
+    if (auto message = data.find("message"); message != data.end() && message->is_string()) {
+        *message = redact_error_text(message->get<std::string>());
+    }
+    // The source is the tail of a script's URL: whatever follows a "?" or "#" is its query.
+    if (auto source = data.find("source"); source != data.end() && source->is_string()) {
+        std::string text = source->get<std::string>();
+        if (const size_t query = text.find_first_of("?#"); query != std::string::npos) {
+            text = text.substr(0, query + 1) + std::string(kRedacted);
+        }
+        *source = redact_error_text(text);
+    }
+    return data;
+}
+
 void Journal::append_event(std::string_view kind, Json data) {
     const std::optional<fs::path> log = log_path();
     if (!log) {

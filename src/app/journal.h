@@ -48,6 +48,19 @@ inline constexpr std::string_view kNextIdTempFileName = "vessaro-diagnostics.nex
 // the cost of every later read.
 inline constexpr size_t kJournalMaxLines = 500;
 
+// Error text the chrome reports, as the journal keeps it: URL query strings and fragments are
+// cut (from the first "?" or "#" of every URL-like word: one that begins with a scheme and ":",
+// with "/", or holds "://"), and JWT-like tokens (three base64url segments joined by dots, the
+// first two at least 10 characters and beginning "ey", as every encoded JSON object does; the
+// third may be empty, as in an unsigned token) are replaced, each by "[redacted]". Codes,
+// verifiers, tokens and passwords in callback URLs therefore never reach the file.
+std::string redact_error_text(std::string_view text);
+
+// The data of a chrome event ("js_error" and "unhandled_rejection") with its `message`
+// redacted and its `source` (a script URL's last segment) cut at its query as well; other
+// kinds' data unchanged.
+Json redacted_event_data(std::string_view kind, Json data);
+
 // One journal over one application data directory. Every operation is safe from any thread;
 // appends, reads and rewrites are serialised by the journal lock. File-system failures are
 // swallowed: the journal never makes a command fail and never stops start-up. When the data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@ enum class GpuPolicy { Never, OnDemand, Always };
 
 // The 170 advertising and tracking hosts blocked in third-party requests, as shipped.
 std::vector<std::string> shipped_block_list();
+
+// The account service's web configuration, as its client library takes it. All empty in a
+// release without an account service: the chrome then says sign-in is unavailable.
+struct AccountServiceConfig {
+    std::string api_key, auth_domain, project_id, storage_bucket, messaging_sender_id, app_id;
+};
 
 // Everything a deployment decides, in one typed place. The defaults below are the release
 // configuration, compiled in; tests replace the whole record in-process before start-up.
@@ -37,10 +44,16 @@ struct Config {
     // Tests only: tab web views get the engine's mock camera and microphone, so that a page's
     // request reaches the prompt on a machine without devices (the engine refuses earlier).
     bool mock_capture_devices = false;
-    // Sign-in requests from the service's pages are presented only when their URL begins with
-    // the origin of Google's OAuth 2.0 authorisation endpoint: scheme "://" host "/".
-    std::string google_oauth_scheme = "https";
-    std::string google_accounts_host = "accounts.google.com";
+    // The account service, and sign-in with Google: the client id the chrome asks Google's
+    // authorisation endpoint for (empty: none), the endpoint itself and the token endpoint the
+    // chrome redeems the answer at. Sign-in requests (from the chrome or the service's pages)
+    // are presented only when their URL begins with the authorisation endpoint's origin and
+    // "/". The emulator origin is empty unless the account service is a local emulator.
+    AccountServiceConfig account_service;
+    std::string google_client_id;
+    std::string google_auth_endpoint = "https://accounts.google.com/o/oauth2/v2/auth";
+    std::string google_token_endpoint = "https://oauth2.googleapis.com/token";
+    std::string account_emulator_origin;
 
     // The release manifest ("latest.json") and the minisign public key that signs updates,
     // in its two-line text form encoded as one Base64 string. An empty endpoint means the
@@ -68,6 +81,12 @@ struct Config {
     // also hold "/" and "_". Another entry is left out of the rules.
     std::vector<std::string> block_list = shipped_block_list();
 };
+
+// The development configuration: the release one with the service, the account service and
+// Google's endpoints all on the loopback stand-in at `port` (the service and the emulator on
+// 127.0.0.1, Google's endpoints on 127.0.0.2), and loopback hosts trusted. A build made with
+// the CMake setting VESSARO_DEV_SERVICE=http://127.0.0.1:PORT compiles it in.
+Config development_config(uint16_t port);
 
 // The configuration in force. Set it (if at all) before the application starts; it is read
 // from every thread afterwards and never changes while the program runs.

@@ -41,7 +41,7 @@ void read_identity(PageObservation& page, const std::shared_ptr<tabs::TabState>&
             }
             if (report.oauth_request) {
                 if (auto request = accepted_oauth_request(*report.oauth_request)) {
-                    present_sign_in_request(page.shell, tab->id(), *request);
+                    present_sign_in_request(page, tab, generation, *request);
                 }
             }
         });

@@ -5,6 +5,7 @@
 #include "base/config.h"
 #include "base/text.h"
 #include "base/url.h"
+#include "page/sign_in_rules.h"
 
 namespace vessaro::page {
 
@@ -215,7 +216,7 @@ Json error_payload(const std::string& tab_id, const std::string& url, const std:
 }
 
 std::string accepted_auth_url_prefix() {
-    return config().google_oauth_scheme + "://" + config().google_accounts_host + "/";
+    return accepted_sign_in_prefix(config());
 }
 
 std::optional<OAuthRequest> accepted_oauth_request(std::string_view text) {
@@ -228,7 +229,7 @@ std::optional<OAuthRequest> accepted_oauth_request(std::string_view text) {
     }
     auto auth_url = string_member(*parsed, "authUrl");
     auto scheme = string_member(*parsed, "scheme");
-    if (!auth_url || !scheme || !auth_url->starts_with(accepted_auth_url_prefix())) {
+    if (!auth_url || !scheme || sign_in_refusal(config(), *auth_url, *scheme)) {
         return std::nullopt;
     }
     return OAuthRequest{std::move(*auth_url), std::move(*scheme)};

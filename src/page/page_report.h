@@ -65,11 +65,12 @@ struct OAuthRequest {
     std::string auth_url;
     std::string scheme;
 };
-// The 28-character prefix of accepted authorisation URLs, from the configuration:
-// "https://accounts.google.com/".
+// The prefix of accepted authorisation URLs, from the configuration in force: the origin of
+// Google's authorisation endpoint and "/" (release: "https://accounts.google.com/").
 std::string accepted_auth_url_prefix();
-// The request in `text` (JSON text of {authUrl, scheme}) if it parses and its `authUrl` begins
-// with the accepted prefix.
+// The request in `text` (JSON text of {authUrl, scheme}) if it parses and the sign-in rules
+// accept it (sign_in_rules.h): its `authUrl` begins with the accepted prefix and its `scheme`
+// is a custom scheme.
 std::optional<OAuthRequest> accepted_oauth_request(std::string_view text);
 
 // Poller schedule. Rounds are counted from 0; the first 12 come 0.7 s apart, the rest 2.5 s.

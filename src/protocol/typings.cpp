@@ -180,20 +180,29 @@ std::string messages_typings() {
 }
 
 std::string config_typings() {
-    // The compiled-in defaults, whatever configuration this process runs with.
+    // The compiled-in release defaults, whatever configuration this process or build runs with.
     const Config release;
+    const AccountServiceConfig& account = release.account_service;
+    auto member = [](std::string_view indent, std::string_view name, const std::string& value) {
+        return std::string(indent) + std::string(name) + ": " + ts_string(value) + ",\n";
+    };
     return "// Generated from the native configuration's release defaults; do not edit.\n"
-           "export const RELEASE_SHELL_CONFIG = {\n"
-           "  serviceOrigin: " +
-           ts_string(release.service_origin) +
+           "export const RELEASE_SHELL_CONFIG = {\n" +
+           member("  ", "serviceOrigin", release.service_origin) +
+           member("  ", "serviceDomain", release.service_domain) +
+           "  trustLoopbackHosts: " + (release.trust_loopback_hosts ? "true" : "false") +
            ",\n"
-           "  serviceDomain: " +
-           ts_string(release.service_domain) +
-           ",\n"
-           "  trustLoopbackHosts: " +
-           (release.trust_loopback_hosts ? "true" : "false") +
-           ",\n"
-           "} as const;\n";
+           "  account: {\n" +
+           member("    ", "apiKey", account.api_key) +
+           member("    ", "authDomain", account.auth_domain) +
+           member("    ", "projectId", account.project_id) +
+           member("    ", "storageBucket", account.storage_bucket) +
+           member("    ", "messagingSenderId", account.messaging_sender_id) +
+           member("    ", "appId", account.app_id) + "  },\n" +
+           member("  ", "googleClientId", release.google_client_id) +
+           member("  ", "googleAuthEndpoint", release.google_auth_endpoint) +
+           member("  ", "googleTokenEndpoint", release.google_token_endpoint) +
+           member("  ", "emulatorOrigin", release.account_emulator_origin) + "} as const;\n";
 }
 
 }  // namespace vessaro::protocol

@@ -93,7 +93,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     // These headers replace the response's own, content type included; without it "nosniff"
     // makes the engine refuse the style sheet.
     soup_message_headers_append(headers, "Content-Type", type.c_str());
-    const std::string policy = asset_content_security_policy(config().service_origin);
+    const std::string policy = asset_content_security_policy(config());
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Cache-Control", "no-cache");

@@ -1,9 +1,11 @@
 #include "shell/chrome_view.h"
 
 #include <memory>
+#include <optional>
 
 #include "base/config.h"
 #include "base/labels.h"
+#include "shell/asset_policy.h"
 #include "shell/asset_scheme.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_shell.h"
@@ -58,16 +60,12 @@ private:
 // configuration in force states it. Panels also learn whether the screen composites windows:
 // without a compositing manager their transparent pixels show black, so they draw opaque.
 std::string bridge_config_line(const std::string& label) {
-    Json line = Json::object();
-    line["label"] = label;
-    line["serviceOrigin"] = config().service_origin;
-    line["serviceDomain"] = config().service_domain;
-    line["trustLoopbackHosts"] = config().trust_loopback_hosts;
+    std::optional<bool> composited;
     if (labels::is_chrome_label(label) && !labels::is_browser_window_label(label)) {
         GdkScreen* screen = gdk_screen_get_default();
-        line["composited"] = screen != nullptr && gdk_screen_is_composited(screen) == TRUE;
+        composited = screen != nullptr && gdk_screen_is_composited(screen) == TRUE;
     }
-    return "var __VESSARO_SHELL_CONFIG__ = Object.freeze(" + to_json_text(line) + ");\n";
+    return shell_config_line(label, config(), composited);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ void GtkShell::on_startup(GApplication*, gpointer self) {
     shell->m_contexts = std::make_unique<WebContexts>(
         shell->data_dir(), shell->cache_dir(),
         [shell](WebKitWebContext* context) { shell->m_downloads->watch(context); });
+    shell->m_sign_in = std::make_unique<SignInWindows>(*shell->m_contexts);
     shell->install_menu_bar();
     if (auto handler = shell->m_setup.on_command) {
         shell->m_bridge.start([shell, handler](CommandRequest request, CommandReply reply) {
@@ -144,6 +145,7 @@ void GtkShell::on_shutdown(GApplication*, gpointer self) {
     shell->stop_workers();
     shell->m_bridge.stop();
     shell->m_runtime.shut_down();
+    shell->m_sign_in.reset();
     shell->m_windows.clear();
 }
 
@@ -185,7 +187,11 @@ void GtkShell::window_destroyed(const std::string& label) {
     if (found == m_windows.end()) {
         return;
     }
-    // Tab web views die with their window's widgets; panels attached to it close with it.
+    // Tab web views die with their window's widgets; panels attached to it close with it, and
+    // so does a sign-in window it owns.
+    if (m_sign_in) {
+        m_sign_in->owner_gone(label);
+    }
     auto host = std::move(found->second);
     m_windows.erase(found);
     std::vector<std::string> attached;
@@ -209,6 +215,24 @@ void GtkShell::window_destroyed(const std::string& label) {
     if (!any_top_level) {
         quit();
     }
+}
+
+void GtkShell::present_sign_in(SignInRequest request, SignInDone done) {
+    MainThread::post([this, request = std::move(request), done = std::move(done)]() mutable {
+        if (!m_sign_in) {
+            return;
+        }
+        WindowHost* owner = find_window(request.owner);
+        m_sign_in->present(owner ? owner->window() : nullptr, std::move(request), std::move(done));
+    });
+}
+
+void GtkShell::close_sign_in() {
+    MainThread::post([this] {
+        if (m_sign_in) {
+            m_sign_in->close();
+        }
+    });
 }
 
 void GtkShell::child_view_destroyed(const std::string& label) {

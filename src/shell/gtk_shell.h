@@ -19,6 +19,7 @@
 #include "shell/engine_downloads.h"
 #include "shell/page_scripts.h"
 #include "shell/prompt_dialogs.h"
+#include "shell/sign_in_window.h"
 #include "shell/web_contexts.h"
 
 namespace vessaro::shell {
@@ -34,6 +35,7 @@ class GtkShell final : public Windows,
                        public Threads,
                        public ContentFilters,
                        public WebsiteData,
+                       public SignIn,
                        public Application {
 public:
     explicit GtkShell(ApplicationSetup setup);
@@ -130,6 +132,10 @@ public:
                           std::function<void()> done) override;
     void clear_store(DataStore store, std::function<void()> done) override;
 
+    // The sign-in window; in sign_in_window.cpp's owner, gtk_shell.cpp.
+    void present_sign_in(SignInRequest request, SignInDone done) override;
+    void close_sign_in() override;
+
     // Runs a closure with the engine's web view on the main thread; it is not called when no
     // web view has the label.
     void with_native_web_view(const std::string& label, std::function<void(WebKitWebView*)> work);
@@ -166,7 +172,7 @@ private:
 
     ApplicationSetup m_setup;
     std::shared_ptr<Http> m_http = make_http();
-    Shell m_shell{*this, *this, *this, *this, *this, *m_http, *this, *this};
+    Shell m_shell{*this, *this, *this, *this, *this, *m_http, *this, *this, *this};
     PageScripts m_page_scripts;
     GtkApplication* m_app = nullptr;
     std::unique_ptr<EngineDownloads> m_downloads;
@@ -176,6 +182,7 @@ private:
     std::map<std::string, std::unique_ptr<WindowHost>> m_windows;
     std::map<std::string, ChildView*> m_child_views;
     PromptDialogs m_prompts;
+    std::unique_ptr<SignInWindows> m_sign_in;
     // Long-lived loops of subsystems, stopped and joined at shutdown.
     struct Worker {
         std::jthread thread;

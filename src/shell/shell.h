@@ -3,8 +3,8 @@
 // The platform the browser runs on, by capability: windows, web views, events to chrome web
 // views, desktop services, threads, HTTP, content filters and website data, each a small
 // toolkit-free interface of its own (windows.h, web_views.h, events.h, app_services.h,
-// threads.h, http.h, content_filters.h, website_data.h), so that subsystem code and its tests
-// use them without GTK. `Shell` bundles them for the code that needs several.
+// threads.h, http.h, content_filters.h, website_data.h, sign_in.h), so that subsystem code and its
+// tests use them without GTK. `Shell` bundles them for the code that needs several.
 //
 // Every method may be called from any thread. Operations that change a window or a web view
 // are queued to the main thread in the order they are issued; queries and operations that
@@ -22,6 +22,7 @@
 #include "shell/content_filters.h"
 #include "shell/events.h"
 #include "shell/http.h"
+#include "shell/sign_in.h"
 #include "shell/threads.h"
 #include "shell/web_views.h"
 #include "shell/website_data.h"
@@ -39,6 +40,7 @@ struct Shell {
     Http& http;
     ContentFilters& filters;
     WebsiteData& website_data;
+    SignIn& sign_in;
 };
 
 // One request from a chrome web view.

@@ -129,6 +129,10 @@ WebKitWebContext* WebContexts::private_tabs() {
     return m_private.get();
 }
 
+GObjectPtr<WebKitWebContext> WebContexts::make_sign_in() {
+    return made(sandboxed(webkit_web_context_new_ephemeral()));
+}
+
 std::vector<WebKitWebsiteDataManager*> WebContexts::persistent_data_managers() {
     std::vector<WebKitWebsiteDataManager*> managers;
     for (const auto& [name, context] : m_tabs) {

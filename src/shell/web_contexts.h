@@ -31,6 +31,9 @@ public:
     WebKitWebContext* chrome();
     WebKitWebContext* tabs(const std::array<uint8_t, 16>& store_id);
     WebKitWebContext* private_tabs();
+    // A new ephemeral context for one sign-in window, kept by the caller alone: nothing of it
+    // outlives the window.
+    GObjectPtr<WebKitWebContext> make_sign_in();
     // The website data of every persistent tab context made so far, then the chrome's (made
     // if need be); private tabs' is not among them.
     std::vector<WebKitWebsiteDataManager*> persistent_data_managers();

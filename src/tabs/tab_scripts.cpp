@@ -24,8 +24,11 @@ std::string with_string_value(std::string text, std::string_view placeholder,
     return with_text(std::move(text), quoted, to_json_text(Json(std::string(value))));
 }
 
-std::string tab_content_script(std::string_view script, std::string_view version) {
-    return with_string_value(std::string(script), kAppVersionPlaceholder, version);
+std::string tab_content_script(std::string_view script, std::string_view version,
+                               std::string_view trusted_location) {
+    std::string text = with_string_value(std::string(script), kAppVersionPlaceholder, version);
+    return with_text(std::move(text), kTrustedLocationPlaceholder,
+                     "(" + std::string(trusted_location) + "\n)");
 }
 
 std::string trusted_host_function(std::string_view script, std::string_view service_domain,
@@ -47,7 +50,8 @@ std::string call_expression(std::string_view function_text, const std::vector<st
 }
 
 std::string tab_content_script(shell::WebViews& web_views) {
-    return tab_content_script(web_views.page_script(kTabContentScript), kVersion);
+    return tab_content_script(web_views.page_script(kTabContentScript), kVersion,
+                              trusted_host_function(web_views));
 }
 
 std::string trusted_host_function(shell::WebViews& web_views) {

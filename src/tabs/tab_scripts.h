@@ -14,10 +14,12 @@ namespace vessaro::tabs {
 
 // Placeholders as they appear in the scripts. The first two stand inside double quotes, as a
 // string literal, and are replaced together with their quotes by a JSON string literal; the
-// last stands alone and becomes `true` or `false`.
+// loopback one stands alone and becomes `true` or `false`; the trusted-location one stands
+// alone and becomes the trusted-host rule's function expression.
 inline constexpr std::string_view kAppVersionPlaceholder = "__VESSARO_APP_VERSION__";
 inline constexpr std::string_view kServiceDomainPlaceholder = "__VESSARO_SERVICE_DOMAIN__";
 inline constexpr std::string_view kTrustLoopbackPlaceholder = "__VESSARO_TRUST_LOOPBACK__";
+inline constexpr std::string_view kTrustedLocationPlaceholder = "__VESSARO_TRUSTED_LOCATION__";
 
 // Script files.
 inline constexpr std::string_view kTabContentScript = "tab-content.js";
@@ -30,8 +32,10 @@ std::string with_string_value(std::string text, std::string_view placeholder,
 // `text` with every bare `placeholder` replaced by `replacement`.
 std::string with_text(std::string text, std::string_view placeholder, std::string_view replacement);
 
-// The tab content script for this application version.
-std::string tab_content_script(std::string_view script, std::string_view version);
+// The tab content script for this application version and trusted-host rule (a function
+// expression, as trusted_host_function gives it).
+std::string tab_content_script(std::string_view script, std::string_view version,
+                               std::string_view trusted_location);
 // The trusted-host rule as a JavaScript function expression `(location) => boolean`, which
 // judges a location's protocol, hostname and port.
 std::string trusted_host_function(std::string_view script, std::string_view service_domain,

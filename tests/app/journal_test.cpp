@@ -405,5 +405,64 @@ TEST_F(JournalTest, NativeCrashesLeaveExactlyOneCrashRecordWithoutTheCut) {
     }
 }
 
+TEST(ErrorRedaction, CutsQueriesOfUrlsAndReplacesJwtLikeTokens) {
+    const std::string jwt =
+        "eyJhbGciOiJSUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dBjftJeZ4CVP-"
+        "mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    const std::string unsigned_jwt = "eyJhbGciOiJub25lIn0.eyJ1aWQiOiJhZGEifQ.";
+    struct Case {
+        std::string message;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"Failed to fetch https://oauth2.googleapis.com/token?code=4%2F0AX&code_verifier=abc",
+         "Failed to fetch https://oauth2.googleapis.com/token?[redacted]"},
+        {"bad callback 'com.googleusercontent.apps.000-dev:/oauthredirect?code=xyz&state=s'",
+         "bad callback 'com.googleusercontent.apps.000-dev:/oauthredirect?[redacted]'"},
+        {"at /app/index.js?token=abc:12:5", "at /app/index.js?[redacted]"},
+        {"redirect s:/cb#access_token=abc&x=1 failed", "redirect s:/cb#[redacted] failed"},
+        {"(http://127.0.0.1:8787/me?session=s)", "(http://127.0.0.1:8787/me?[redacted])"},
+        {"token " + jwt + " was refused", "token [redacted] was refused"},
+        {"Bearer " + unsigned_jwt, "Bearer [redacted]"},
+        {"id_token=" + jwt, "id_token=[redacted]"},
+        // Ordinary text stays as it was.
+        {"Cannot read properties of undefined (reading 'x')",
+         "Cannot read properties of undefined (reading 'x')"},
+        {"Error: why? because", "Error: why? because"},
+        {"Unexpected token '?'", "Unexpected token '?'"},
+        {"https://identitytoolkit.googleapis.com/v1/accounts:signInWithIdp failed",
+         "https://identitytoolkit.googleapis.com/v1/accounts:signInWithIdp failed"},
+        {"a.b.c and averylongword.anotherlongword.third",
+         "a.b.c and averylongword.anotherlongword.third"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(redact_error_text(c.message), c.kept) << c.message;
+    }
+}
+
+TEST_F(JournalTest, TheChromesErrorsAreRedactedBeforeTheyAreWritten) {
+    Journal journal(m_dir);
+    Json error = {{"message", "Failed https://a.test/cb?code=secret"},
+                  {"source", "index.js?v=secret"},
+                  {"line", 3},
+                  {"col", 0}};
+    journal.append_event("js_error", redacted_event_data("js_error", error));
+    journal.append_event(
+        "unhandled_rejection",
+        redacted_event_data("unhandled_rejection", {{"message", "s:/cb?code=secret"}}));
+    journal.append_event("launch", redacted_event_data("launch", {{"note", "x:/y?secret"}}));
+    const std::string text = journal_text();
+    EXPECT_EQ(text.find("code=secret"), std::string::npos) << text;
+    const auto written = records();
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0]["data"]["message"], "Failed https://a.test/cb?[redacted]");
+    EXPECT_EQ(written[0]["data"]["source"], "index.js?[redacted]");
+    EXPECT_EQ(written[0]["data"]["line"], 3);
+    EXPECT_EQ(written[1]["data"]["message"], "s:/cb?[redacted]");
+    // Other kinds are the shell's own records, kept as given.
+    EXPECT_EQ(written[2]["data"]["note"], "x:/y?secret");
+}
+
 }  // namespace
 }  // namespace vessaro::app

@@ -8,6 +8,7 @@
 #include "support/fake_content_filters.h"
 #include "support/fake_events.h"
 #include "support/fake_http.h"
+#include "support/fake_sign_in.h"
 #include "support/fake_threads.h"
 #include "support/fake_web_views.h"
 #include "support/fake_website_data.h"
@@ -27,9 +28,11 @@ struct FakeShell {
     FakeHttp http;
     FakeContentFilters filters;
     FakeWebsiteData website_data;
+    FakeSignIn sign_in;
     // Declared last: workers stop first, before anything they use goes away.
     FakeThreads threads;
-    shell::Shell platform{windows, web_views, events, app, threads, http, filters, website_data};
+    shell::Shell platform{windows, web_views, events,       app,    threads,
+                          http,    filters,   website_data, sign_in};
 };
 
 }  // namespace vessaro::test

@@ -69,6 +69,9 @@ TEST_F(TabCommands, CreateTabBuildsTheWebViewAndRecordsItsOwner) {
         spec.init_scripts[0].find("const APP_VERSION = " + to_json_text(Json(kVersion)) + ";"),
         std::string::npos);
     EXPECT_EQ(spec.init_scripts[0].find(kAppVersionPlaceholder), std::string::npos);
+    // The sign-in bridge judges its document with the trusted-host rule, domain written in.
+    EXPECT_EQ(spec.init_scripts[0].find(kTrustedLocationPlaceholder), std::string::npos);
+    EXPECT_NE(spec.init_scripts[0].find("const domain = \"vessaro.com\";"), std::string::npos);
     EXPECT_EQ(spec.shell_world_scripts, std::vector<std::string>{read_script("tab-watch.js")});
     const std::array<uint8_t, 16> store{'V', 'E', 'S', 'S', 'A', 'R', 'O', '-',
                                         'B', 'R', 'O', 'W', 'S', 'E', 'R', 1};

@@ -90,6 +90,14 @@ export interface GeneratedCommands {
     args: {};
     result: null;
   };
+  shell_oauth: {
+    args: {
+      owner: string;
+      authUrl: string;
+      scheme: string;
+    };
+    result: null;
+  };
   open_window: {
     args: {
       url: string;
