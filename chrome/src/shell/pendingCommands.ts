@@ -1,10 +1,4 @@
 // Native commands the chrome already calls whose declarations have not yet reached the
 // generated command table in ./commands. An entry leaves this file when the table gains it.
 
-export interface PendingCommands {
-  /** Opens the system sign-in window; its answer arrives as "shell://oauth-result". */
-  shell_oauth: {
-    args: { owner: string; authUrl: string; scheme: string };
-    result: null;
-  };
-}
+export interface PendingCommands {}
