@@ -5,6 +5,7 @@ import { Root } from './app/Root';
 import { detectPageMode, pageModeClass } from './app/pageMode';
 import { seams } from './app/seams';
 import { endBrowserSession, installErrorHooks, recordBrowserSession } from './features/diagnostics/diagnostics';
+import { startJournalUpload } from './features/diagnostics/journalFlush';
 import { isComposited } from './shell/composited';
 import './styles.css';
 
@@ -12,6 +13,7 @@ installErrorHooks();
 const mode = detectPageMode(window as unknown as Record<string, unknown>);
 if (mode.kind === 'browser-window') {
   recordBrowserSession();
+  startJournalUpload();
   // A window that closes with its last tab ends its session before it goes.
   seams.saveSessionBeforeWindowCloses.register(() => endBrowserSession());
 }

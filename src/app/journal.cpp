@@ -326,8 +326,11 @@ uint64_t Journal::take_id() {
 }
 
 // One more than the largest id in the journal (crash records included) and at least the
-// mark left by acknowledgements; 1 for a new journal.
+// mark left by acknowledgements; 1 for a new journal. Ids beyond the integers JavaScript holds
+// exactly (2^53 - 1) are ignored, so that a damaged line cannot move the counter where the
+// chrome would read ids it cannot tell apart.
 uint64_t Journal::first_free_id() const {
+    constexpr uint64_t kLargestSeedId = (uint64_t{1} << 53) - 2;
     uint64_t next = 1;
     if (!m_data_dir) {
         return next;
@@ -336,13 +339,16 @@ uint64_t Journal::first_free_id() const {
         for (const std::string_view line : split_lines(*content)) {
             const std::optional<Json> value = parse_json(line);
             const std::optional<uint64_t> id = value ? record_id(*value) : std::nullopt;
-            if (id && *id < UINT64_MAX) {
+            if (id && *id <= kLargestSeedId) {
                 next = std::max(next, *id + 1);
             }
         }
     }
     if (const std::optional<std::string> mark = read_file(*m_data_dir / kNextIdFileName)) {
-        next = std::max(next, parse_decimal(trim_white_space(*mark)).value_or(1));
+        const uint64_t marked = parse_decimal(trim_white_space(*mark)).value_or(1);
+        if (marked <= kLargestSeedId + 1) {
+            next = std::max(next, marked);
+        }
     }
     return next;
 }

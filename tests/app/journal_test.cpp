@@ -75,6 +75,8 @@ TEST_F(JournalTest, TheFirstIdIsOneMoreThanTheLargestUnsignedIdOfAnyObjectLine) 
         {"a crash record's millisecond id",
          "{\"id\":4}\n{\"id\":1700000000123,\"kind\":\"crash\"}\n", 1700000000124},
         {"an unfinished last line does not hide earlier ids", "{\"id\":9}\n{\"id\":12", 10},
+        {"ids beyond 2^53 - 1 are ignored",
+         "{\"id\":6}\n{\"id\":1152921504606846976}\n{\"id\":9007199254740992}\n", 7},
     };
     for (const Case& c : cases) {
         fs::remove(log());

@@ -19,7 +19,7 @@ const members: AccountConfig = {
 };
 
 /** A stand-in of the web client that records what the chrome asks of it. */
-function fakeModules(calls: unknown[][], options: { failAuthOnce?: boolean } = {}) {
+function fakeModules(calls: unknown[][], options: { failAuthOnce?: boolean } = {}, firestoreSettings: unknown[] = []) {
   let failAuth = options.failAuthOnce ?? false;
   const user = { uid: 'u1', email: 'ada@example.test', displayName: 'Ada', getIdToken: async () => 'id-token' };
   const auth = { currentUser: user, authStateReady: async () => {} };
@@ -44,6 +44,7 @@ function fakeModules(calls: unknown[][], options: { failAuthOnce?: boolean } = {
       signInWithCustomToken: async () => ({ user }),
     },
     firestore: {
+      initializeFirestore: (_app: unknown, settings: unknown) => (firestoreSettings.push(settings), 'db'),
       getFirestore: () => 'db',
       connectFirestoreEmulator: (_db: unknown, host: string, port: number) => calls.push(['connectFirestoreEmulator', host, port]),
     },
@@ -81,6 +82,13 @@ describe('the account client', () => {
       ['callable', 'createAuthHandoffToken', {}, { timeout: CALLABLE_TIMEOUT_MS }],
       ['callable', 'findLoginEmail', { value: 'ada.personal@example.test' }, { timeout: CALLABLE_TIMEOUT_MS }],
     ]);
+  });
+
+  it('makes its Firestore leave out absent members instead of failing a write', async () => {
+    const settings: unknown[] = [];
+    const client = createAccountClient(members, async () => fakeModules([], {}, settings));
+    expect(await client.firestore()).toBe('db');
+    expect(settings).toEqual([{ ignoreUndefinedProperties: true }]);
   });
 
   it('connects to no emulator for the real service', async () => {

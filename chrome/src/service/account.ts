@@ -127,7 +127,14 @@ export function createAccountClient(config: AccountConfig, load: () => Promise<F
       auth = made;
     }
     if (!db) {
-      const made = modules.firestore.getFirestore(app);
+      // Absent optional members (a page without a favicon) are left out rather than failing
+      // the write. A Firestore another client of this app made already is taken as it is.
+      let made: Firestore;
+      try {
+        made = modules.firestore.initializeFirestore(app, { ignoreUndefinedProperties: true });
+      } catch {
+        made = modules.firestore.getFirestore(app);
+      }
       if (emulator) {
         modules.firestore.connectFirestoreEmulator(made, emulator.host, emulator.port);
       }

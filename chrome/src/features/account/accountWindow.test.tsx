@@ -159,7 +159,7 @@ describe('clearing the browser for the next user', () => {
   const storeWrites = (shell: ReturnType<typeof installShell>) =>
     Object.fromEntries(shell.named('store_set').map((given) => [given.key, given.value]));
 
-  it('tells the other windows first, then signs out, wipes, resets the store and closes', async () => {
+  it('tells the other windows first, then flushes the journal, signs out, wipes, resets the store and closes', async () => {
     const shell = installShell({ others: ['win-2', 'win-5'] });
     await render();
     record.calls = [];
@@ -170,6 +170,8 @@ describe('clearing the browser for the next user', () => {
       'list_other_windows',
       'tool_emit win-2 account://reset',
       'tool_emit win-5 account://reset',
+      // The previous user's journal entries go to their own area before the sign-out.
+      'telemetry_peek',
       'signOut',
       'wipe_web_data',
       'shell:window.close',

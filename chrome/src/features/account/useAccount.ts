@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { seams } from '../../app/seams';
+import { flushJournal } from '../diagnostics/journalFlush';
 import { account } from '../../service/account';
 import { serviceConfig } from '../../service/config';
 import type { BrowserIdentity } from '../../shell/records';
@@ -131,7 +132,11 @@ export function useAccount({ currentState, tabActions, persistenceActions, repla
       ...windowSteps,
       tellOtherWindows,
       clearCloud: () => seams.clearCloudCopy.callAndWait(CLOUD_CLEAR_WAIT_MS),
-      signOut: () => account.signOut(),
+      // The previous user's journal entries go to their own area before the sign-out.
+      signOut: async () => {
+        await flushJournal();
+        await account.signOut();
+      },
       wipeWebData: inShell() ? () => invoke('wipe_web_data', {}).then(() => {}) : null,
       resetStore: () => persistenceActions.reset(),
     });

@@ -6,12 +6,13 @@ import { activeTab } from '../tabs/selectors';
 import { EmptyContent } from './EmptyContent';
 import { ErrorPage } from './ErrorPage';
 import { FramedTab } from './FramedTab';
-import { StartPlaceholder } from './StartPlaceholder';
+import { serviceConfig } from '../../service/config';
+import { StartPage } from '../start/StartPage';
 import './content.css';
 
 /** The area the active tab's web view covers, and what the chrome draws there itself. */
 export function ContentArea({ ref }: { ref: Ref<HTMLElement> }) {
-  const { state, ui } = useWindow();
+  const { state, ui, recents, identity, incognito, actions, accountActions } = useWindow();
   const tab = activeTab(state);
   const revealing = ui.revealed && tab?.kind === 'web';
   const framed = !inShell();
@@ -22,7 +23,18 @@ export function ContentArea({ ref }: { ref: Ref<HTMLElement> }) {
           .filter((t) => t.kind === 'web')
           .map((t) => <FramedTab key={t.id} tab={t} visible={t === tab && t.status !== 'error'} />)}
       {!tab && <EmptyContent />}
-      {tab?.kind === 'start' && <StartPlaceholder />}
+      {tab?.kind === 'start' && (
+        // A new page for each start tab: its search text does not outlive the tab's turn.
+        <StartPage
+          key={tab.id}
+          identity={identity}
+          recents={recents}
+          navigate={actions.navigate}
+          onSignInComplete={accountActions.completeSignIn}
+          incognito={incognito}
+          serviceOrigin={serviceConfig.serviceOrigin}
+        />
+      )}
       {tab?.kind === 'web' && tab.status === 'error' && <ErrorPage tab={tab} />}
     </main>
   );

@@ -162,4 +162,46 @@ describe('Persistence', () => {
     await vi.advanceTimersByTimeAsync(400);
     expect(store.writes).toEqual([['recents', JSON.stringify(list.slice(0, 25))]]);
   });
+
+  it('sends the debounced session to the cloud, never the last-tab save', async () => {
+    const store = new FakeStore();
+    const cloud = { writeSession: vi.fn(), writeSaved: vi.fn() };
+    const persistence = new Persistence({ store, cloud, now, incognito: false, log: () => {} });
+    await persistence.load(() => {});
+    await persistence.saveSessionNow(stateWith('https://closing/'));
+    persistence.sessionChanged(stateWith('https://a/'));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(cloud.writeSession.mock.calls.map(([session]) => session.tabs.map((t: { url: string }) => t.url))).toEqual([['https://a/']]);
+    expect(cloud.writeSaved).not.toHaveBeenCalled();
+  });
+
+  it('applies saved-list changes to what the store holds now, so two windows keep each other\'s pages', async () => {
+    const store = new FakeStore();
+    const cloudA = { writeSession: vi.fn(), writeSaved: vi.fn() };
+    const a = new Persistence({ store, cloud: cloudA, now, incognito: false, log: () => {} });
+    const b = new Persistence({ store, now, incognito: false, log: () => {} });
+    await Promise.all([a.load(() => {}), b.load(() => {})]);
+    const page = (url: string) => ({ url, title: url, savedAt: 1 });
+
+    await a.changeSaved({ add: page('https://a/') });
+    await b.changeSaved({ add: page('https://b/') });
+    // Changes of one window in quick succession each see the one before.
+    const last = a.changeSaved({ add: page('https://c/') });
+    a.changeSaved({ remove: 'https://b/' });
+    await last;
+    expect(await a.changeSaved({ add: page('https://a/') })).toEqual([page('https://a/'), page('https://c/')]);
+    expect(JSON.parse(store.values.get('saved') ?? '')).toEqual([page('https://a/'), page('https://c/')]);
+    expect(cloudA.writeSaved).toHaveBeenLastCalledWith([page('https://a/'), page('https://c/')]);
+  });
+
+  it('writes the pages merged in from the cloud with the next change, after the local ones', async () => {
+    const store = new FakeStore();
+    store.values.set('saved', JSON.stringify([{ url: 'https://l/', title: 'L', savedAt: 1 }]));
+    const [persistence] = await loaded(store);
+    persistence.addCloudSaved([{ url: 'https://c/', title: 'C', savedAt: 2 }]);
+    const list = await persistence.changeSaved({ add: { url: 'https://n/', title: 'N', savedAt: 3 } });
+    expect(list.map((p) => p.url)).toEqual(['https://n/', 'https://l/', 'https://c/']);
+    // Written once; the next change starts from the store alone.
+    expect((await persistence.changeSaved({ remove: 'https://n/' })).map((p) => p.url)).toEqual(['https://l/', 'https://c/']);
+  });
 });

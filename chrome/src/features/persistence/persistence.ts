@@ -3,6 +3,7 @@
 
 import { readStore, writeStore, type ListKey, type StoreKey } from '../../shell/store';
 import type { ChromeState } from '../tabs/types';
+import { applySavedChange, type SavedChange } from './savedPages';
 import { makeSnapshot, sessionText } from './snapshot';
 import {
   RECENTS_KEEP,
@@ -28,8 +29,15 @@ export interface LoadedLists {
   session: SessionSnapshot | null;
 }
 
+/** The cloud copy's writes (they do nothing while no user is signed in). */
+export interface CloudWrites {
+  writeSession: (session: SessionSnapshot) => void;
+  writeSaved: (saved: SavedPage[]) => void;
+}
+
 export interface PersistenceDeps {
   store?: StoreAccess;
+  cloud?: CloudWrites;
   now?: () => number;
   incognito: boolean;
   log?: (message: string) => void;
@@ -39,6 +47,7 @@ const LIST_KEYS: readonly ListKey[] = ['saved', 'session', 'recents', 'blocking-
 
 export class Persistence {
   private readonly store: StoreAccess;
+  private readonly cloud: CloudWrites | null;
   private readonly now: () => number;
   private readonly incognito: boolean;
   private readonly log: (message: string) => void;
@@ -50,9 +59,14 @@ export class Persistence {
   private recentsTimer: ReturnType<typeof setTimeout> | null = null;
   private lastSession: string | null = null;
   private lastRecents: string | null = null;
+  /** Saved-list changes run one after another, each over the list the one before wrote. */
+  private savedChanges: Promise<unknown> = Promise.resolve();
+  /** Pages merged in from the cloud that the store does not hold yet. */
+  private cloudExtras: SavedPage[] = [];
 
-  constructor({ store, now, incognito, log }: PersistenceDeps) {
+  constructor({ store, cloud, now, incognito, log }: PersistenceDeps) {
     this.store = store ?? { read: readStore, write: writeStore };
+    this.cloud = cloud ?? null;
     this.now = now ?? Date.now;
     this.incognito = incognito;
     this.log = log ?? ((message) => console.warn(message));
@@ -111,6 +125,38 @@ export class Persistence {
     return this.write('saved', JSON.stringify(list));
   }
 
+  /**
+   * Applies a change to the saved list as the store holds it now (another window may have
+   * changed it since this one read it), with the pages merged in from the cloud after it, and
+   * writes the result to the store and the cloud. Resolves with the list written.
+   */
+  changeSaved(change: SavedChange): Promise<SavedPage[]> {
+    const run = async (): Promise<SavedPage[]> => {
+      const text = await this.store.read('saved').catch(() => null);
+      const stored = readSaved(text).value;
+      const known = new Set(stored.map((page) => page.url));
+      const extras = this.cloudExtras.filter((page) => !known.has(page.url));
+      this.cloudExtras = [];
+      const list = applySavedChange([...stored, ...extras], change);
+      await this.saveSaved(list);
+      this.cloud?.writeSaved(list);
+      return list;
+    };
+    const result = this.savedChanges.then(run, run);
+    this.savedChanges = result.catch(() => {});
+    return result;
+  }
+
+  /** Pages the cloud holds and the window did not: written with the next change of the list. */
+  addCloudSaved(pages: readonly SavedPage[]): void {
+    const known = new Set(this.cloudExtras.map((page) => page.url));
+    this.cloudExtras = [...this.cloudExtras, ...pages.filter((page) => !known.has(page.url))];
+  }
+
+  forgetCloudSaved(): void {
+    this.cloudExtras = [];
+  }
+
   saveBlockingOff(origins: readonly string[]): Promise<void> {
     return this.write('blocking-off', JSON.stringify(origins));
   }
@@ -127,7 +173,7 @@ export class Persistence {
     this.cancelSession();
     this.sessionTimer = setTimeout(() => {
       this.sessionTimer = null;
-      void this.writeSession(snapshot);
+      void this.writeSession(snapshot, true);
     }, SAVE_DELAY_MS);
   }
 
@@ -141,7 +187,8 @@ export class Persistence {
     return snapshot.tabs.length === 0 ? Promise.resolve() : this.writeSession(snapshot);
   }
 
-  private writeSession(snapshot: SessionSnapshot): Promise<void> {
+  /** Writes the session to the store and, for the debounced save only, to the cloud. */
+  private writeSession(snapshot: SessionSnapshot, toCloud = false): Promise<void> {
     if (this.clearingFlag) {
       return Promise.resolve();
     }
@@ -151,6 +198,9 @@ export class Persistence {
       return Promise.resolve();
     }
     this.lastSession = text;
+    if (toCloud) {
+      this.cloud?.writeSession(snapshot);
+    }
     return this.write('session', JSON.stringify(snapshot));
   }
 
@@ -189,6 +239,7 @@ export class Persistence {
   reset(): Promise<void> {
     this.markClearing();
     this.damaged.clear();
+    this.cloudExtras = [];
     const writes: [StoreKey, string][] = [
       ['saved', '[]'],
       ['recents', '[]'],

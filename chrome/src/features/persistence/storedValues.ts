@@ -90,6 +90,14 @@ export function readSaved(text: string | null): Read<SavedPage[]> {
   return readList(text, takeSaved);
 }
 
+/** The saved pages of a value already parsed (the cloud's copy): its usable entries. */
+export function savedFromValue(value: unknown): SavedPage[] {
+  if (!Array.isArray(value)) {
+    return [];
+  }
+  return value.map(takeSaved).filter((page): page is SavedPage => page !== null);
+}
+
 export function readRecents(text: string | null): Read<string[]> {
   const read = readList(text, (entry) => (typeof entry === 'string' && entry !== '' ? cut(entry) : null));
   return { value: read.value.slice(0, RECENTS_KEEP), unusable: read.unusable };
@@ -131,10 +139,15 @@ export function readSession(text: string | null): Read<SessionSnapshot | null> {
     return { value: null, unusable: false };
   }
   const parsed = parse(text);
-  if (!parsed.ok || !isRecord(parsed.value) || !Array.isArray(parsed.value.tabs)) {
+  return parsed.ok ? sessionFromValue(parsed.value) : { value: null, unusable: true };
+}
+
+/** `readSession` for a value already parsed (the cloud's copy). */
+export function sessionFromValue(value: unknown): Read<SessionSnapshot | null> {
+  if (!isRecord(value) || !Array.isArray(value.tabs)) {
     return { value: null, unusable: true };
   }
-  const record = parsed.value;
+  const record = value;
   const rawTabs = record.tabs as unknown[];
   const tabs = rawTabs.map(takeSessionTab).filter((tab): tab is SessionTab => tab !== null);
   const rawGroups = Array.isArray(record.groups) ? (record.groups as unknown[]) : [];

@@ -5,10 +5,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { seams } from '../../app/seams';
+import { cloudDocument, type CloudDocument } from '../../service/cloudDocument';
+import { isTrustedServiceText, serviceConfig } from '../../service/config';
 import { invokeLogged } from '../../shell/shell';
 import type { ChromeState } from '../tabs/types';
+import { offersCloudSession, readCloudSaved, readCloudSession, unseenSaved } from './cloudState';
 import { Persistence } from './persistence';
-import { removeSaved, toggleSaved } from './savedPages';
+import { applySavedChange, toggleChange, type SavedChange } from './savedPages';
 import { restoredSession } from './snapshot';
 import type { SavedPage, SessionSnapshot } from './storedValues';
 
@@ -48,6 +51,8 @@ export interface PersistenceDeps {
   recents: string[];
   replaceRecents: (list: string[]) => void;
   restoreTabs: (restored: ReturnType<typeof restoredSession>) => void;
+  /** The user's cloud copy; the window's own by default. */
+  cloud?: Pick<CloudDocument, 'read' | 'setUser' | 'clear' | 'writeSession' | 'writeSaved'>;
 }
 
 function useLatest<T>(value: T): { current: T } {
@@ -56,18 +61,39 @@ function useLatest<T>(value: T): { current: T } {
   return ref;
 }
 
-export function usePersistence({ incognito, seeded, state, recents, replaceRecents, restoreTabs }: PersistenceDeps): PersistenceState {
-  const persistence = useMemo(() => new Persistence({ incognito }), [incognito]);
+const isServiceAddress = (url: string) => isTrustedServiceText(url, serviceConfig);
+
+export function usePersistence({
+  incognito,
+  seeded,
+  state,
+  recents,
+  replaceRecents,
+  restoreTabs,
+  cloud = cloudDocument,
+}: PersistenceDeps): PersistenceState {
+  const persistence = useMemo(
+    () =>
+      new Persistence({
+        incognito,
+        cloud: { writeSession: (session) => cloud.writeSession(session), writeSaved: (saved) => cloud.writeSaved(saved) },
+      }),
+    [incognito, cloud],
+  );
   const [saved, setSaved] = useState<SavedPage[]>([]);
   const [blockingOff, setBlockingOffList] = useState<string[]>([]);
   const [offer, setOffer] = useState<SessionSnapshot | null>(null);
   const savedRef = useLatest(saved);
   const blockingRef = useLatest(blockingOff);
   const offerRef = useLatest(offer);
+  const stateRef = useLatest(state);
+  const loading = useRef<Promise<void>>(Promise.resolve());
+  /** Counts the window's clearings: a cloud read that began before one is not applied. */
+  const clearings = useRef(0);
 
   useEffect(() => {
     let alive = true;
-    void persistence.load(
+    loading.current = persistence.load(
       (lists) => {
         savedRef.current = lists.saved;
         setSaved(lists.saved);
@@ -93,6 +119,41 @@ export function usePersistence({ incognito, seeded, state, recents, replaceRecen
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [persistence]);
 
+  // The cloud copy, once per window after the sign-in (again after a reset): its session is
+  // offered while no web tab but the service's is open, its unseen saved pages go last.
+  useEffect(() => {
+    let alive = true;
+    const unregisterLoad = seams.loadCloudState.register((uid) => {
+      cloud.setUser(uid);
+      const generation = clearings.current;
+      void (async () => {
+        await loading.current;
+        const data = await cloud.read(uid).catch(() => null);
+        if (!alive || generation !== clearings.current) {
+          return;
+        }
+        const session = readCloudSession(data?.session);
+        if (!seeded && offersCloudSession(session, stateRef.current.tabs, incognito, isServiceAddress)) {
+          offerRef.current = session;
+          setOffer(session);
+        }
+        const unseen = unseenSaved(savedRef.current, readCloudSaved(data?.saved));
+        if (unseen.length > 0) {
+          persistence.addCloudSaved(unseen);
+          const list = [...savedRef.current, ...unseen];
+          savedRef.current = list;
+          setSaved(list);
+        }
+      })();
+    });
+    const unregisterClear = seams.clearCloudCopy.register(() => cloud.clear());
+    return () => {
+      alive = false;
+      unregisterLoad();
+      unregisterClear();
+    };
+  }, [persistence, cloud, incognito, seeded, stateRef, offerRef, savedRef]);
+
   useEffect(() => persistence.sessionChanged(state), [persistence, state]);
   useEffect(() => persistence.recentsChanged(recents), [persistence, recents]);
   useEffect(
@@ -101,14 +162,22 @@ export function usePersistence({ incognito, seeded, state, recents, replaceRecen
   );
 
   const persistenceActions = useMemo<PersistenceActions>(() => {
-    const writeSaved = (list: SavedPage[]) => {
-      savedRef.current = list;
-      setSaved(list);
-      void persistence.saveSaved(list);
+    // The window shows the change at once, then the list as written: the store's, with what
+    // other windows saved meanwhile.
+    const changeSaved = (change: SavedChange) => {
+      const shown = applySavedChange(savedRef.current, change);
+      savedRef.current = shown;
+      setSaved(shown);
+      void persistence.changeSaved(change).then((written) => {
+        if (savedRef.current === shown) {
+          savedRef.current = written;
+          setSaved(written);
+        }
+      });
     };
     return {
-      toggleSaved: (page) => writeSaved(toggleSaved(savedRef.current, page)),
-      removeSaved: (url) => writeSaved(removeSaved(savedRef.current, url)),
+      toggleSaved: (page) => changeSaved(toggleChange(savedRef.current, page)),
+      removeSaved: (url) => changeSaved({ remove: url }),
       setBlockingOff: (origin, disabled) => {
         const others = blockingRef.current.filter((entry) => entry !== origin);
         const list = disabled ? [...others, origin] : others;
@@ -129,16 +198,21 @@ export function usePersistence({ incognito, seeded, state, recents, replaceRecen
         offerRef.current = null;
         setOffer(null);
       },
-      markClearing: () => persistence.markClearing(),
+      markClearing: () => {
+        clearings.current += 1;
+        persistence.markClearing();
+      },
       reset: () => persistence.reset(),
       forgetLists: () => {
+        clearings.current += 1;
+        persistence.forgetCloudSaved();
         savedRef.current = [];
         setSaved([]);
         offerRef.current = null;
         setOffer(null);
       },
     };
-  }, [persistence, restoreTabs, savedRef, blockingRef, offerRef]);
+  }, [persistence, restoreTabs, savedRef, blockingRef, offerRef, clearings]);
 
   const currentSaved = useCallback(() => savedRef.current, [savedRef]);
   const currentBlockingOff = useCallback(() => blockingRef.current, [blockingRef]);
