@@ -95,6 +95,17 @@ function installShell() {
   };
 }
 
+/** The sign-in window request, once the card has made its proof key and sent it. */
+function oauthCall(shell: ReturnType<typeof installShell>) {
+  return vi.waitFor(() => {
+    const call = shell.calls.find(([name]) => name === 'shell_oauth');
+    if (!call) {
+      throw new Error('no shell_oauth yet');
+    }
+    return call;
+  });
+}
+
 beforeEach(() => {
   navigate = vi.fn();
   onComplete = vi.fn(async () => {});
@@ -248,7 +259,7 @@ describe('the sign-in card', () => {
     const shell = installShell();
     await render();
     await press('Continue with Google');
-    const [command, args] = shell.calls[0]!;
+    const [command, args] = await oauthCall(shell);
     expect(command).toBe('shell_oauth');
     expect(args.owner).toBe('win-3');
     expect(args.scheme).toBe('com.googleusercontent.apps.id-1');
@@ -273,7 +284,7 @@ describe('the sign-in card', () => {
     client.signInWithGoogle.mockResolvedValue('u-g');
     await render();
     await press('Continue with Google');
-    const state = new URL(String(shell.calls[0]![1].authUrl)).searchParams.get('state');
+    const state = new URL(String((await oauthCall(shell))[1].authUrl)).searchParams.get('state');
     await shell.emit('shell://oauth-result', `com.googleusercontent.apps.id-1:/oauthredirect?state=${state}&code=c1`);
     expect(fetch).toHaveBeenCalledWith('https://oauth2.googleapis.com/token', expect.objectContaining({ method: 'POST' }));
     expect(client.signInWithGoogle).toHaveBeenCalledWith('gid', 'gat');
