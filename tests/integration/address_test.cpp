@@ -156,11 +156,13 @@ TEST_F(AddressRow, AStartTabKeepsItsFieldVisibleAndFocusedWhateverIsClicked) {
     // The start tab has no history either way.
     EXPECT_EQ(button_disabled("Back"), true);
     EXPECT_EQ(button_disabled("Forward"), true);
-    // A stray click in the start page and one on the active tab leave the field shown and
-    // focused, and typing goes into it.
-    click_in_window("main", {400, 400});
+    // Stray clicks on the start page's margins, where nothing takes the focus, and one on the
+    // active tab leave the field shown and focused, and typing goes into it.
+    const auto content = element_rect("main", "main.content");
+    ASSERT_TRUE(content);
+    click_in_window("main", {content->x + 30, content->y + content->height - 30});
     ASSERT_TRUE(click_chrome_element("main", ".tab-active"));
-    ASSERT_TRUE(click_chrome_element("main", "main.content"));
+    click_in_window("main", {content->x + content->width - 30, content->y + 30});
     EXPECT_TRUE(wait_until([] { return toolbar_revealed() && address_field_focused(); }));
     type_text("abc");
     EXPECT_TRUE(wait_until([] { return address_text() == "abc"; })) << address_text();

@@ -355,10 +355,9 @@ TEST_F(EverydayChrome, APrivateWindowIsDarkFromItsStartPage) {
         seen = pixel(window, {40, 20});
         return seen && near(*seen, strip);
     })) << seen.value_or(Rgb{-1, -1, -1});
-    EXPECT_EQ(chrome_value("getComputedStyle(document.querySelector('.start-placeholder "
-                           "h1')).color",
-                           window),
-              "rgb(236, 233, 248)");
+    EXPECT_EQ(
+        chrome_value("getComputedStyle(document.querySelector('.start-private')).color", window),
+        "rgb(236, 233, 248)");
     browser().windows.close_window(window);
 }
 

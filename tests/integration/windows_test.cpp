@@ -409,13 +409,13 @@ class OverlayPanels : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        ASSERT_TRUE(eval("main",
-                         "document.activeElement?.blur(); "
-                         "window.dispatchEvent(new Event('blur')); true"));
+        // The window's blur closes the list and leaves the field focused, so nothing opens it
+        // again (a start tab takes its field's focus back when it loses it).
+        ASSERT_TRUE(eval("main", "window.dispatchEvent(new Event('blur')); true"));
         ASSERT_TRUE(wait_until([] {
             return value_in("main",
-                            "document.querySelector('[aria-expanded=\"true\"]') === null") ==
-                   Json(true);
+                            "document.querySelector('.address-field[aria-expanded=\"true\"]') === "
+                            "null") == Json(true);
         }));
         // The list's closing parks a panel it showed; that request goes out before the test's.
         ASSERT_TRUE(

@@ -93,9 +93,10 @@ describe('the start page faces', () => {
     expect(container.querySelector('[aria-label="Recent"]')).toBeNull();
   });
 
-  it('a private window shows no sign-in card', async () => {
-    await render({ incognito: true });
+  it('a private window shows no sign-in card and keeps its dark face by day', async () => {
+    await render({ incognito: true, now: at(10, 0) });
     expect(container.querySelector('.signin-card')).toBeNull();
+    expect(page().className).toBe('start start-private-face');
   });
 
   it.each<[string, Partial<BrowserIdentity>, number, string, string]>([

@@ -191,20 +191,33 @@ export function StartPage({ identity, recents, navigate, onSignInComplete, incog
     );
   }
 
-  const face = faceAt(hour);
   const label = `Go to ${serviceHost(serviceOrigin)}`;
+  const wordmark = (face: 'day' | 'night') => (
+    <button type="button" className="start-wordmark" aria-label={label} title={label} onClick={() => navigate(serviceOrigin)}>
+      <img src={face === 'day' ? wordmarkDay : wordmarkNight} alt="Vessaro" width={220} />
+    </button>
+  );
+
+  // A private window keeps its own dark colours whatever the hour, like the rest of its chrome.
+  if (incognito) {
+    return (
+      <div className="start start-private-face">
+        <div className="start-column">
+          {wordmark('night')}
+          <SearchBox navigate={navigate} />
+          <p className="start-private">New Private Tab: nothing from this window is saved to this device or your account.</p>
+        </div>
+      </div>
+    );
+  }
+
+  const face = faceAt(hour);
   return (
     <div className={`start start-clean start-${face}`}>
       <div className="start-column">
-        <button type="button" className="start-wordmark" aria-label={label} title={label} onClick={() => navigate(serviceOrigin)}>
-          <img src={face === 'day' ? wordmarkDay : wordmarkNight} alt="Vessaro" width={220} />
-        </button>
+        {wordmark(face)}
         <SearchBox navigate={navigate} />
-        {incognito ? (
-          <p className="start-private">New Private Tab: nothing from this window is saved to this device or your account.</p>
-        ) : (
-          <SignInCard navigate={navigate} onComplete={onSignInComplete} />
-        )}
+        <SignInCard navigate={navigate} onComplete={onSignInComplete} />
       </div>
     </div>
   );
