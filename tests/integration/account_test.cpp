@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "base/config.h"
 #include "base/labels.h"
@@ -470,7 +471,13 @@ void clear_for_next_user() {
     ASSERT_TRUE(activate_window("main"));
     click(".profilechip-btn");
     ASSERT_TRUE(wait_until([] { return element_rect("main", ".profilechip-clear").has_value(); }));
-    shoot_main("account-chip-open.png");
+    // The first reset's chip, with the first window's tabs behind it.
+    static bool shot = false;
+    if (shooting() && !std::exchange(shot, true)) {
+        // The pointer away from the chip, so that its tooltip does not cover the shot.
+        point_in_window("main", {550, 400});
+        shoot_main("account-chip-open.png");
+    }
     click(".profilechip-clear");
     EXPECT_TRUE(wait_until(
         [] {
@@ -854,7 +861,17 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
         << chrome_value(
                "localStorage.getItem('vessaro_last_login_method') + ' ' + "
                "document.querySelector('.signin-method-last')?.textContent");
-    shoot_main("account-chooser-last-used.png");
+    if (shooting()) {
+        // The new tab's address field shows its suggestions; Escape puts them away.
+        const auto panel_shown = [] {
+            const auto at = browser().windows.window_inner_position("omni-main");
+            return at && at->x > -10000;
+        };
+        wait_until(panel_shown, 3s);
+        press_keys("Escape");
+        EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
+        shoot_main("account-chooser-last-used.png");
+    }
     // The first tab is the one on the login page.
     ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab]"));
     // The page's own button, clicked in the tab.
