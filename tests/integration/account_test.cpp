@@ -60,11 +60,11 @@ void set_switches(const Json& switches) {
 
 // Every switch back to its default (the emulator's accounts are left as they are).
 void default_switches() {
-    set_switches({{"signIn", "ok"},
-                  {"passwordReset", "ok"},
-                  {"callables", "ok"},
-                  {"token", "ok"},
-                  {"chooser", "ok"}});
+    ASSERT_NO_FATAL_FAILURE(set_switches({{"signIn", "ok"},
+                                          {"passwordReset", "ok"},
+                                          {"callables", "ok"},
+                                          {"token", "ok"},
+                                          {"chooser", "ok"}}));
 }
 
 // ---- The store on disk ----
@@ -329,14 +329,30 @@ const std::string kGoogleButton = ".signin-chooser .signin-method:nth-child(1)";
 const std::string kMicrosoftButton = ".signin-chooser .signin-method:nth-child(2)";
 const std::string kEmailButton = ".signin-chooser .signin-method:nth-child(4)";
 
+// Clicks the middle of an element of the main window's chrome once it is enabled and has
+// stopped moving (the chooser's buttons fold away while a method works, and come back).
 void click(const std::string& selector) {
-    ASSERT_TRUE(wait_until([&] { return element_rect("main", selector).has_value(); })) << selector;
-    ASSERT_TRUE(click_chrome_element("main", selector)) << selector;
+    const std::string ready = "(() => { const e = document.querySelector(" +
+                              to_json_text(Json(selector)) +
+                              "); return !!e && !e.disabled && !e.closest('.signin-folded') && "
+                              "e.getAnimations().length === 0; })()";
+    std::optional<shell::Rect> last;
+    std::optional<shell::Rect> settled;
+    ASSERT_TRUE(wait_until([&] {
+        const auto now = chrome_shows(ready) ? element_rect("main", selector) : std::nullopt;
+        if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+            now->height == last->height) {
+            settled = now;
+        }
+        last = now;
+        return settled.has_value();
+    })) << selector;
+    click_in_window("main", {settled->x + settled->width / 2, settled->y + settled->height / 2});
 }
 
 // Clicks into a field of the card, selects what it holds and types over it.
 void type_into(const std::string& name, const std::string& text) {
-    click(".signin-card input[name=" + name + "]");
+    ASSERT_NO_FATAL_FAILURE(click(".signin-card input[name=" + name + "]"));
     press_keys("ctrl+a");
     if (text.empty()) {
         press_keys("BackSpace");
@@ -354,21 +370,21 @@ void show_card(const std::string& view) {
         ASSERT_TRUE(wait_until([] { return card_view() != "none"; })) << card_view();
     }
     if (card_view().starts_with("Reset password")) {
-        click(".signin-back");
+        ASSERT_NO_FATAL_FAILURE(click(".signin-back"));
     }
     if (view == "chooser" && card_view() == "Sign in/email") {
-        click(".signin-back");
+        ASSERT_NO_FATAL_FAILURE(click(".signin-back"));
     }
     if (view == "email" && card_view() == "Sign in/chooser") {
-        click(kEmailButton);
+        ASSERT_NO_FATAL_FAILURE(click(kEmailButton));
     }
     ASSERT_TRUE(wait_until([&] { return card_view() == "Sign in/" + view; })) << card_view();
 }
 
 void sign_in_with_email(const std::string& email, const std::string& password) {
-    show_card("email");
-    type_into("email", email);
-    type_into("password", password);
+    ASSERT_NO_FATAL_FAILURE(show_card("email"));
+    ASSERT_NO_FATAL_FAILURE(type_into("email", email));
+    ASSERT_NO_FATAL_FAILURE(type_into("password", password));
     press_keys("Return");
 }
 
@@ -469,16 +485,16 @@ void expect_signed_in_as_ada(const std::string& me_tab) {
 // Clears the browser through the open chip's button and waits for every browser window to go.
 void clear_for_next_user() {
     ASSERT_TRUE(activate_window("main"));
-    click(".profilechip-btn");
+    ASSERT_NO_FATAL_FAILURE(click(".profilechip-btn"));
     ASSERT_TRUE(wait_until([] { return element_rect("main", ".profilechip-clear").has_value(); }));
     // The first reset's chip, with the first window's tabs behind it.
     static bool shot = false;
     if (shooting() && !std::exchange(shot, true)) {
         // The pointer away from the chip, so that its tooltip does not cover the shot.
         point_in_window("main", {550, 400});
-        shoot_main("account-chip-open.png");
+        ASSERT_NO_FATAL_FAILURE(shoot_main("account-chip-open.png"));
     }
-    click(".profilechip-clear");
+    ASSERT_NO_FATAL_FAILURE(click(".profilechip-clear"));
     EXPECT_TRUE(wait_until(
         [] {
             for (const auto& label : browser().windows.window_labels()) {
@@ -503,7 +519,7 @@ Mark reopen_main_window() {
     if (shooting()) {
         browser().windows.set_window_size("main", {1100, 720}, shell::Unit::Logical);
     }
-    count_identities();
+    EXPECT_NO_FATAL_FAILURE(count_identities());
     return from;
 }
 
@@ -530,7 +546,7 @@ TEST(Account, TheEmailFormShowsEachMessageTheServiceCanCause) {
     if (shooting()) {
         browser().windows.set_window_size("main", {1100, 720}, shell::Unit::Logical);
     }
-    count_identities();
+    ASSERT_NO_FATAL_FAILURE(count_identities());
 
     struct Case {
         std::string email, password;
@@ -563,21 +579,21 @@ TEST(Account, TheEmailFormShowsEachMessageTheServiceCanCause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.email + " " + to_json_text(c.switches));
-        default_switches();
+        ASSERT_NO_FATAL_FAILURE(default_switches());
         if (!c.switches.empty()) {
-            set_switches(c.switches);
+            ASSERT_NO_FATAL_FAILURE(set_switches(c.switches));
         }
-        sign_in_with_email(c.email, c.password);
+        ASSERT_NO_FATAL_FAILURE(sign_in_with_email(c.email, c.password));
         EXPECT_TRUE(wait_until([&] { return card_error() == c.message; }, 20s)) << card_error();
         // The card stays on the email view, with what was typed, and usable again.
         EXPECT_EQ(card_view(), "Sign in/email");
         EXPECT_EQ(field_value("email"), c.email);
         EXPECT_TRUE(chrome_shows("!document.querySelector('.signin-submit').disabled"));
         if (c.email == "ada@example.test" && c.password == "wrong horse") {
-            shoot_main("account-email-error.png");
+            ASSERT_NO_FATAL_FAILURE(shoot_main("account-email-error.png"));
         }
     }
-    default_switches();
+    ASSERT_NO_FATAL_FAILURE(default_switches());
     // Nothing signed the chrome in: no service tab opened.
     EXPECT_EQ(tab_at(origins().service + "/me"), "");
 }
@@ -602,33 +618,33 @@ TEST(Account, TheResetViewSendsOrSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.email + " " + to_json_text(c.switches));
-        default_switches();
+        ASSERT_NO_FATAL_FAILURE(default_switches());
         if (!c.switches.empty()) {
-            set_switches(c.switches);
+            ASSERT_NO_FATAL_FAILURE(set_switches(c.switches));
         }
-        show_card("email");
-        click(".signin-link");
+        ASSERT_NO_FATAL_FAILURE(show_card("email"));
+        ASSERT_NO_FATAL_FAILURE(click(".signin-link"));
         ASSERT_TRUE(wait_until([] { return card_view() == "Reset password/form"; })) << card_view();
-        type_into("email", c.email);
-        click(".signin-submit");
+        ASSERT_NO_FATAL_FAILURE(type_into("email", c.email));
+        ASSERT_NO_FATAL_FAILURE(click(".signin-submit"));
         if (c.outcome == "sent") {
             EXPECT_TRUE(wait_until([] { return card_view() == "Reset password/sent"; }, 20s))
                 << card_view() << " " << card_error();
             EXPECT_EQ(chrome_value("document.querySelector('.signin-sent').textContent"),
                       "Reset link sent — check your inbox.");
             if (c.email == "nobody@example.test") {
-                shoot_main("account-reset-sent.png");
+                ASSERT_NO_FATAL_FAILURE(shoot_main("account-reset-sent.png"));
             }
         } else {
             EXPECT_TRUE(wait_until([&] { return card_error() == c.outcome; }, 20s)) << card_error();
             EXPECT_EQ(card_view(), "Reset password/form");
         }
         // Back to sign in: the chooser again, without the sent state or the error.
-        click(".signin-back");
+        ASSERT_NO_FATAL_FAILURE(click(".signin-back"));
         ASSERT_TRUE(wait_until([] { return card_view() == "Sign in/chooser"; })) << card_view();
         EXPECT_EQ(card_error(), "");
     }
-    default_switches();
+    ASSERT_NO_FATAL_FAILURE(default_switches());
 }
 
 TEST(Account, GoogleInTheSignInWindowSaysWhyItDidNotSignIn) {
@@ -653,16 +669,16 @@ TEST(Account, GoogleInTheSignInWindowSaysWhyItDidNotSignIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action + " " + to_json_text(c.switches));
-        default_switches();
+        ASSERT_NO_FATAL_FAILURE(default_switches());
         if (!c.switches.empty()) {
-            set_switches(c.switches);
+            ASSERT_NO_FATAL_FAILURE(set_switches(c.switches));
         }
-        show_card("chooser");
-        click(kGoogleButton);
+        ASSERT_NO_FATAL_FAILURE(show_card("chooser"));
+        ASSERT_NO_FATAL_FAILURE(click(kGoogleButton));
         ASSERT_TRUE(wait_until(sign_in_open));
         EXPECT_TRUE(sign_in_belongs_to("main"));
         if (c.action == "close") {
-            close_sign_in_window();
+            ASSERT_NO_FATAL_FAILURE(close_sign_in_window());
         } else {
             ASSERT_TRUE(click_in_sign_in_window("#" + c.action));
         }
@@ -672,13 +688,13 @@ TEST(Account, GoogleInTheSignInWindowSaysWhyItDidNotSignIn) {
         EXPECT_EQ(card_view(), "Sign in/chooser");
         EXPECT_TRUE(chrome_shows("!document.querySelector('.signin-method').disabled"));
     }
-    default_switches();
+    ASSERT_NO_FATAL_FAILURE(default_switches());
     EXPECT_EQ(tab_at(origins().service + "/me"), "");
 }
 
 TEST(Account, ASignInWithoutTheCallablesOpensTheUsersPageSignedOut) {
-    set_switches({{"callables", "fail"}});
-    sign_in_with_email("ada@example.test", "correct horse");
+    ASSERT_NO_FATAL_FAILURE(set_switches({{"callables", "fail"}}));
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_email("ada@example.test", "correct horse"));
     // No hand-off token: the page opens, and stays signed out; nothing is shown as an error.
     std::string me;
     ASSERT_TRUE(wait_until([&] { return !(me = tab_at(origins().service + "/me")).empty(); }, 20s));
@@ -686,7 +702,7 @@ TEST(Account, ASignInWithoutTheCallablesOpensTheUsersPageSignedOut) {
         << page_identity(me);
     EXPECT_EQ(sessions_sent_to(me), 0);
     EXPECT_EQ(chip_label(), "Account");
-    default_switches();
+    ASSERT_NO_FATAL_FAILURE(default_switches());
 }
 
 TEST(Account, TheAliasSignsInAsThePrimaryAccountAndItsTokenReachesTheOpenServiceTab) {
@@ -694,7 +710,7 @@ TEST(Account, TheAliasSignsInAsThePrimaryAccountAndItsTokenReachesTheOpenService
     ASSERT_FALSE(me.empty());
     const auto tabs_before = commands_named("create_tab").size();
     // The service tab stays signed out, so the start tab's card is still there.
-    sign_in_with_email("ada.personal@example.test", "correct horse");
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_email("ada.personal@example.test", "correct horse"));
     // The hand-off token goes to the open service tab, which signs itself in; no tab opens.
     EXPECT_TRUE(wait_until([&] { return sessions_sent_to(me) >= 1; }, 20s));
     EXPECT_TRUE(wait_until([&] { return page_identity(me) == "signed in as Ada Lovelace"; }, 30s))
@@ -763,17 +779,17 @@ TEST(Account, TheTokenReachesOnlyTheServiceHostAndARepeatedIdentitySendsNothing)
 void save_active_page() {
     ASSERT_TRUE(activate_window("main"));
     if (!toolbar_revealed()) {
-        click(".tab-strip [role=tab][aria-selected=true]");
+        ASSERT_NO_FATAL_FAILURE(click(".tab-strip [role=tab][aria-selected=true]"));
     }
     ASSERT_TRUE(wait_until(toolbar_revealed));
-    click(".star-button");
+    ASSERT_NO_FATAL_FAILURE(click(".star-button"));
     ASSERT_TRUE(wait_until([] { return stored_list_size("saved") == 1; }));
     press_keys("Escape");
 }
 
 TEST(Account, ClearingForTheNextUserClosesEveryWindowAndLeavesNothingBehind) {
     // Something to clear: a saved page, recents, a stored session, a second window.
-    save_active_page();
+    ASSERT_NO_FATAL_FAILURE(save_active_page());
     ASSERT_TRUE(wait_until([] { return stored_list_size("recents") > 0; }));
     ASSERT_TRUE(wait_until([] { return stored_session_tabs() > 0; }));
     const auto labels = browser().windows.window_labels();
@@ -783,7 +799,7 @@ TEST(Account, ClearingForTheNextUserClosesEveryWindowAndLeavesNothingBehind) {
     ASSERT_FALSE(other.empty());
     ASSERT_TRUE(wait_for_chrome(other));
 
-    clear_for_next_user();
+    ASSERT_NO_FATAL_FAILURE(clear_for_next_user());
     EXPECT_EQ(stored_list_size("saved"), 0);
     EXPECT_EQ(stored_list_size("recents"), 0);
     EXPECT_EQ(stored_session_tabs(), 0);
@@ -813,11 +829,11 @@ TEST(Account, GoogleInTheSignInWindowSignsIn) {
     ASSERT_FALSE(before.empty());
     const int sent_before = sessions_sent_to(before);
     // The /me tab of the last test is open and signed out: the sign-in hands it the token.
-    show_card("chooser");
-    click(kGoogleButton);
+    ASSERT_NO_FATAL_FAILURE(show_card("chooser"));
+    ASSERT_NO_FATAL_FAILURE(click(kGoogleButton));
     ASSERT_TRUE(wait_until(sign_in_open));
     EXPECT_TRUE(sign_in_belongs_to("main"));
-    shoot_sign_in_window("account-sign-in-window.png");
+    ASSERT_NO_FATAL_FAILURE(shoot_sign_in_window("account-sign-in-window.png"));
     ASSERT_TRUE(click_in_sign_in_window("#account"));
     EXPECT_TRUE(wait_until([] { return !sign_in_open(); }));
     EXPECT_TRUE(wait_until([&] { return sessions_sent_to(before) > sent_before; }, 20s))
@@ -827,10 +843,10 @@ TEST(Account, GoogleInTheSignInWindowSignsIn) {
 }
 
 TEST(Account, TheEmailFormSignsInAndOpensTheUsersPage) {
-    clear_for_next_user();
+    ASSERT_NO_FATAL_FAILURE(clear_for_next_user());
     const Mark from = reopen_main_window();
     ASSERT_TRUE(wait_until([] { return card_view() == "Sign in/chooser"; })) << card_view();
-    sign_in_with_email("ada@example.test", "correct horse");
+    ASSERT_NO_FATAL_FAILURE(sign_in_with_email("ada@example.test", "correct horse"));
     std::string me;
     ASSERT_TRUE(
         wait_until([&] { return !(me = tab_at(origins().service + "/me", from)).empty(); }, 20s))
@@ -839,10 +855,10 @@ TEST(Account, TheEmailFormSignsInAndOpensTheUsersPage) {
 }
 
 TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
-    clear_for_next_user();
+    ASSERT_NO_FATAL_FAILURE(clear_for_next_user());
     const Mark from = reopen_main_window();
-    show_card("chooser");
-    click(kMicrosoftButton);
+    ASSERT_NO_FATAL_FAILURE(show_card("chooser"));
+    ASSERT_NO_FATAL_FAILURE(click(kMicrosoftButton));
     std::string login;
     ASSERT_TRUE(
         wait_until([&] { return !(login = tab_at(origins().service + "/login", from)).empty(); }));
@@ -870,7 +886,7 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
         wait_until(panel_shown, 3s);
         press_keys("Escape");
         EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
-        shoot_main("account-chooser-last-used.png");
+        ASSERT_NO_FATAL_FAILURE(shoot_main("account-chooser-last-used.png"));
     }
     // The first tab is the one on the login page.
     ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab]"));
