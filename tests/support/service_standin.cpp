@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace vessaro::test {
 
@@ -60,7 +61,10 @@ void stop_service_standin() {
     }
 }
 
-std::string service_standin_get(const std::string& path) {
+namespace {
+
+// Sends a whole HTTP/1.0 request to the stand-in and answers the whole answer ("" on failure).
+std::string exchange(const std::string& request) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -68,8 +72,6 @@ std::string service_standin_get(const std::string& path) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        // HTTP/1.0, so that the answer ends with the connection.
-        const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
         if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
@@ -78,8 +80,24 @@ std::string service_standin_get(const std::string& path) {
         }
     }
     close(fd);
+    return answer;
+}
+
+}  // namespace
+
+std::string service_standin_get(const std::string& path) {
+    // HTTP/1.0, so that the answer ends with the connection.
+    const std::string answer = exchange("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     const auto body = answer.find("\r\n\r\n");
     return body == std::string::npos ? "" : answer.substr(body + 4);
+}
+
+int service_standin_post(const std::string& path, const std::string& body) {
+    const std::string answer = exchange(
+        "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    // "HTTP/1.1 200 OK"
+    return answer.size() > 12 && answer.starts_with("HTTP/") ? std::atoi(answer.c_str() + 9) : 0;
 }
 
 std::vector<Json> service_standin_log() {

@@ -17,6 +17,9 @@ void stop_service_standin();
 
 // The body of a GET of `path` from the running stand-in ("" on failure).
 std::string service_standin_get(const std::string& path);
+// The status of a POST of the JSON `body` to `path` (its switches under "/__stand-in/"), 0 when
+// it did not answer.
+int service_standin_post(const std::string& path, const std::string& body);
 
 // The requests the stand-in logged, oldest first.
 std::vector<Json> service_standin_log();
