@@ -634,14 +634,7 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
                "localStorage.getItem('vessaro_last_login_method') + ' ' + "
                "document.querySelector('.signin-method-last')?.textContent");
     if (shooting()) {
-        // The new tab's address field shows its suggestions; Escape puts them away.
-        const auto panel_shown = [] {
-            const auto at = browser().windows.window_inner_position("omni-main");
-            return at && at->x > -10000;
-        };
-        wait_until(panel_shown, 3s);
-        press_keys("Escape");
-        EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
+        ASSERT_NO_FATAL_FAILURE(put_away_suggestions());
         ASSERT_NO_FATAL_FAILURE(shoot_main("account-chooser-last-used.png"));
     }
     // The first tab is the one on the login page.

@@ -203,8 +203,13 @@ TEST(StartPage, SignedInItGreetsTheUserAndItsTilesOpenTheServicesPages) {
     press_keys("ctrl+t");
     EXPECT_TRUE(
         wait_until([] { return chrome_shows("!!document.querySelector('.start-recents')"); }));
-    point_in_window("main", {20, 400});
-    ASSERT_NO_FATAL_FAILURE(shoot_main("start-signed-in.png"));
+    if (shooting()) {
+        // Tall enough for the recent addresses under the tiles.
+        browser().windows.set_window_size("main", {1100, 960}, shell::Unit::Logical);
+        ASSERT_NO_FATAL_FAILURE(put_away_suggestions());
+        point_in_window("main", {20, 400});
+        ASSERT_NO_FATAL_FAILURE(shoot_main("start-signed-in.png"));
+    }
 }
 
 TEST(StartPage, TheUsersMoodColoursTheChromeAndTheStartPage) {
@@ -219,8 +224,12 @@ TEST(StartPage, TheUsersMoodColoursTheChromeAndTheStartPage) {
     press_keys("ctrl+t");
     EXPECT_TRUE(
         wait_until([] { return start_text(".start-greeting").find("Ada") != std::string::npos; }));
-    point_in_window("main", {20, 400});
-    ASSERT_NO_FATAL_FAILURE(shoot_main("start-space-dark.png"));
+    if (shooting()) {
+        ASSERT_NO_FATAL_FAILURE(put_away_suggestions());
+        point_in_window("main", {20, 400});
+        ASSERT_NO_FATAL_FAILURE(shoot_main("start-space-dark.png"));
+        browser().windows.set_window_size("main", {1100, 720}, shell::Unit::Logical);
+    }
 }
 
 TEST(CloudCopy, TheDocumentFollowsTheTabs) {

@@ -218,6 +218,16 @@ std::string page_identity(const std::string& id) {
     return seen.is_string() ? seen.get<std::string>() : to_json_text(seen);
 }
 
+void put_away_suggestions() {
+    const auto panel_shown = [] {
+        const auto at = browser().windows.window_inner_position("omni-main");
+        return at && at->x > -10000;
+    };
+    wait_until(panel_shown, 3s);
+    press_keys("Escape");
+    EXPECT_TRUE(wait_until([&] { return !panel_shown(); }));
+}
+
 void keep_application_running() {
     shell::WindowSpec keeper;
     keeper.label = "keeper";

@@ -35,6 +35,10 @@ void capture_screen(const std::string& name, int x, int y, int width, int height
 // The main window's inside, when shooting.
 void shoot_main(const std::string& name);
 
+// A new tab's address field shows its suggestions: waits for them briefly, and puts them away
+// with Escape before a shot.
+void put_away_suggestions();
+
 // ---- The sign-in card and the chip ----
 
 // "Sign in/chooser", "Sign in/email", "Reset password/form", "Reset password/sent", or "none".
