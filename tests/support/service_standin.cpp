@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 namespace vessaro::test {
 
@@ -107,6 +108,79 @@ std::vector<Json> service_standin_log() {
         entries.assign(log.begin(), log.end());
     }
     return entries;
+}
+
+namespace {
+
+// A value in Firestore's REST encoding.
+Json rest_value(const Json& value) {
+    if (value.is_null()) {
+        return {{"nullValue", nullptr}};
+    }
+    if (value.is_boolean()) {
+        return {{"booleanValue", value}};
+    }
+    if (value.is_number_integer()) {
+        return {{"integerValue", std::to_string(value.get<int64_t>())}};
+    }
+    if (value.is_number()) {
+        return {{"doubleValue", value}};
+    }
+    if (value.is_string()) {
+        return {{"stringValue", value}};
+    }
+    if (value.is_array()) {
+        Json values = Json::array();
+        for (const auto& item : value) {
+            values.push_back(rest_value(item));
+        }
+        return {{"arrayValue", {{"values", values}}}};
+    }
+    Json fields = Json::object();
+    for (const auto& [key, item] : value.items()) {
+        fields[key] = rest_value(item);
+    }
+    return {{"mapValue", {{"fields", fields}}}};
+}
+
+std::string base64url(const std::string& text) {
+    gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(text.data()), text.size());
+    std::string out(encoded);
+    g_free(encoded);
+    for (char& c : out) {
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    }
+    while (!out.empty() && out.back() == '=') {
+        out.pop_back();
+    }
+    return out;
+}
+
+}  // namespace
+
+int service_standin_write_document(const std::string& path, const Json& fields) {
+    // users/UID/...: an unsigned emulator ID token of that uid, as the stand-in reads them.
+    const auto uid_end = path.find('/', 6);
+    const std::string uid = path.substr(6, uid_end == std::string::npos ? 0 : uid_end - 6);
+    const auto now = static_cast<int64_t>(std::time(nullptr));
+    const Json claims = {{"iss", "https://securetoken.google.com/demo-vessaro"},
+                         {"aud", "demo-vessaro"},
+                         {"user_id", uid},
+                         {"sub", uid},
+                         {"iat", now},
+                         {"exp", now + 3600}};
+    const std::string token =
+        base64url(R"({"alg":"none","typ":"JWT"})") + "." + base64url(to_json_text(claims)) + ".";
+    const std::string name = "projects/demo-vessaro/databases/(default)/documents/" + path;
+    const std::string body = to_json_text(Json{
+        {"writes", Json::array({{{"update",
+                                  {{"name", name},
+                                   {"fields", rest_value(fields)["mapValue"]["fields"]}}}}})}});
+    const std::string answer = exchange(
+        "POST /v1/projects/demo-vessaro/databases/(default)/documents:commit HTTP/1.0\r\n"
+        "Host: 127.0.0.1\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
+        token + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return answer.size() > 12 && answer.starts_with("HTTP/") ? std::atoi(answer.c_str() + 9) : 0;
 }
 
 }  // namespace vessaro::test

@@ -21,6 +21,11 @@ std::string service_standin_get(const std::string& path);
 // it did not answer.
 int service_standin_post(const std::string& path, const std::string& body);
 
+// Writes the document at `path` ("users/UID/...") of the stand-in's Firestore as its owner
+// does, with an emulator ID token of that uid; `fields` is a plain JSON object. Answers the
+// status, 0 when it did not answer.
+int service_standin_write_document(const std::string& path, const Json& fields);
+
 // The requests the stand-in logged, oldest first.
 std::vector<Json> service_standin_log();
 

@@ -127,7 +127,7 @@ describe("the service's session token", () => {
 describe('completing a sign-in from the card', () => {
   it('provisions the hand-off token to an open service tab and opens no tab', async () => {
     const { account, sent, deps } = session({ tabs: serviceTabs });
-    await account.completeSignIn();
+    await account.completeSignIn('ada');
     expect(sent).toEqual([
       ['home', 'handoff'],
       ['sub', 'handoff'],
@@ -141,15 +141,27 @@ describe('completing a sign-in from the card', () => {
     ['no hand-off token', null],
   ])("opens the user's page with no service tab open, with %s", async (_case, handoff) => {
     const { account, deps } = session({ tabs: [tab('other', 'https://example.test/')], handoff });
-    await account.completeSignIn();
+    await account.completeSignIn('ada');
     expect(deps.openTab).toHaveBeenCalledWith('https://vessaro.com/me');
     expect(account.sessionToken).toBe(handoff);
+  });
+
+  it("loads the user's cloud state once, and not again when a page reports the hand-off token", async () => {
+    const { account, deps } = session({ tabs: serviceTabs, user: 'ada' });
+    await account.completeSignIn('ada');
+    expect(deps.loadCloudState.mock.calls).toEqual([['ada']]);
+    await account.takeIdentity(signedIn('handoff'));
+    await account.takeIdentity(signedIn('s2'));
+    expect(deps.loadCloudState).toHaveBeenCalledOnce();
+    account.forget();
+    await account.completeSignIn('ada');
+    expect(deps.loadCloudState).toHaveBeenCalledTimes(2);
   });
 
   it('opens the page when the hand-off call fails', async () => {
     const { account, client, deps, sent } = session({ tabs: [] });
     client.createHandoffToken.mockRejectedValueOnce(new Error('deadline-exceeded'));
-    await account.completeSignIn();
+    await account.completeSignIn('ada');
     expect(sent).toEqual([]);
     expect(deps.openTab).toHaveBeenCalledOnce();
   });

@@ -65,6 +65,10 @@ export class AccountSession {
     } catch {
       uid = null;
     }
+    this.loadCloudOnce(uid);
+  }
+
+  private loadCloudOnce(uid: string | null): void {
     if (uid !== null && uid !== '' && !this.cloudLoaded) {
       this.cloudLoaded = true;
       this.deps.loadCloudState(uid);
@@ -80,10 +84,13 @@ export class AccountSession {
   }
 
   /**
-   * The sign-in card signed the chrome in: a hand-off token, when the service gives one, signs
-   * the service's tabs in; with no service tab open, the user's page opens.
+   * The sign-in card signed the chrome in as `uid`: its cloud state is loaded (once per window;
+   * the service's pages then report the hand-off token the chrome already holds, which loads
+   * nothing), a hand-off token, when the service gives one, signs the service's tabs in; with
+   * no service tab open, the user's page opens.
    */
-  async completeSignIn(): Promise<void> {
+  async completeSignIn(uid: string): Promise<void> {
+    this.loadCloudOnce(uid);
     let token: string | null = null;
     try {
       token = await this.deps.client.createHandoffToken();

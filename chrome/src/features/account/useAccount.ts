@@ -145,7 +145,7 @@ export function useAccount({ currentState, tabActions, persistenceActions, repla
   const completeSignIn = useCallback(
     async (completion: SignInCompletion) => {
       if (completion.userId !== null && completion.userId !== '') {
-        await session.completeSignIn();
+        await session.completeSignIn(completion.userId);
       }
     },
     [session],
