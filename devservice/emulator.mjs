@@ -33,8 +33,26 @@ export class AuthEmulator {
     this.output = [];
   }
 
-  /** Starts the emulator and resolves once it answers; rejects when it cannot start. */
-  async start({ timeoutMs = 60000 } = {}) {
+  /**
+   * Starts the emulator and resolves once it answers; rejects when it cannot start. Its ports
+   * are found free just before it binds them, so another stand-in starting at the same moment
+   * may take one first: the emulator then exits at once, and it is started again on other ports.
+   */
+  async start({ timeoutMs = 60000, attempts = 3 } = {}) {
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return await this.startOnce(timeoutMs);
+      } catch (error) {
+        this.removeDir();
+        if (attempt >= attempts || this.child !== null) {
+          throw error;
+        }
+      }
+    }
+  }
+
+  async startOnce(timeoutMs) {
+    this.output = [];
     if (!fs.existsSync(FIREBASE)) {
       throw new Error('firebase-tools is not installed in devservice/: run tools/setup.sh');
     }
@@ -86,7 +104,9 @@ export class AuthEmulator {
         this.child = null;
         throw new Error(`the Authentication emulator exited (${gone}):\n${this.output.join('')}`);
       }
-      if (await this.seeded()) {
+      // Its own announcement first: before it, the port may still answer for another
+      // stand-in's emulator that took it.
+      if (this.output.join('').includes('All emulators ready') && (await this.seeded())) {
         return;
       }
       if (Date.now() > deadline) {
