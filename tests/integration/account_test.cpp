@@ -35,6 +35,7 @@
 #include "support/chrome_driving.h"
 #include "support/desktop_input.h"
 #include "support/service_standin.h"
+#include "support/sign_in_window.h"
 #include "windows/browser_windows.h"
 
 namespace vessaro::test {
@@ -63,34 +64,6 @@ void default_switches() {
 }
 
 // ---- The sign-in window (a GTK window the shell does not name) ----
-
-template <typename T>
-T on_main(std::function<T()> work) {
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    browser().threads.post_to_main([promise, work] { promise->set_value(work()); });
-    EXPECT_EQ(future.wait_for(15s), std::future_status::ready);
-    return future.get();
-}
-
-GtkWindow* find_sign_in_window() {
-    GList* windows = gtk_window_list_toplevels();
-    GtkWindow* found = nullptr;
-    for (GList* at = windows; at; at = at->next) {
-        GtkWindow* window = GTK_WINDOW(at->data);
-        const char* title = gtk_window_get_title(window);
-        if (title && std::string(title) == "Sign in" &&
-            gtk_widget_get_visible(GTK_WIDGET(window))) {
-            found = window;
-        }
-    }
-    g_list_free(windows);
-    return found;
-}
-
-bool sign_in_open() {
-    return on_main<bool>([] { return find_sign_in_window() != nullptr; });
-}
 
 // Whether the open sign-in window is transient for the window `label`.
 bool sign_in_belongs_to(const std::string& label) {

@@ -20,6 +20,7 @@
 #include "base/config.h"
 #include "support/browser_harness.h"
 #include "support/loopback_server.h"
+#include "support/sign_in_window.h"
 #include "support/tab_driving.h"
 
 namespace vessaro::test {
@@ -59,36 +60,6 @@ void serve_pages() {
                                                 "' + document.cookie.includes('kept=1');</script>");
     server().set_html("/service", "<!doctype html><title>Service</title><p>Account");
     server().set_html("/service/other", "<!doctype html><title>Other</title><p>Other");
-}
-
-// Runs `work` on the main thread and waits for its answer.
-template <typename T>
-T on_main(std::function<T()> work) {
-    auto promise = std::make_shared<std::promise<T>>();
-    auto future = promise->get_future();
-    browser().threads.post_to_main([promise, work] { promise->set_value(work()); });
-    EXPECT_EQ(future.wait_for(15s), std::future_status::ready);
-    return future.get();
-}
-
-// The shown sign-in window, on the main thread.
-GtkWindow* find_sign_in_window() {
-    GList* windows = gtk_window_list_toplevels();
-    GtkWindow* found = nullptr;
-    for (GList* at = windows; at; at = at->next) {
-        GtkWindow* window = GTK_WINDOW(at->data);
-        const char* title = gtk_window_get_title(window);
-        if (title && std::string(title) == "Sign in" &&
-            gtk_widget_get_visible(GTK_WIDGET(window))) {
-            found = window;
-        }
-    }
-    g_list_free(windows);
-    return found;
-}
-
-bool sign_in_open() {
-    return on_main<bool>([] { return find_sign_in_window() != nullptr; });
 }
 
 // What the open window shows: the title of the window it belongs to, and its subtitle.
