@@ -121,13 +121,15 @@ std::string open_typed(const std::string& url) {
     EXPECT_TRUE(wait_until([] { return chrome_shows("!!document.querySelector('.start')"); }));
     press_keys("ctrl+l");
     EXPECT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(url);
+    EXPECT_TRUE(type_address(url));
     press_keys("Return");
     std::string id;
     EXPECT_TRUE(wait_until([&] {
         id = tab_at(url, from);
         return !id.empty() && in_page(id, "document.readyState") == Json("complete");
-    })) << url;
+    })) << url
+        << "\nstrip: " << strip()
+        << "\nfield: " << chrome_value("document.querySelector('.address-field')?.value ?? ''");
     // The toolbar shown for the typing goes away once the page is there (no assertion: it may
     // stay under the pointer).
     wait_until([] { return !toolbar_revealed(); }, 5s);

@@ -11,6 +11,7 @@
 
 #include "shell/native_web_view.h"
 #include "support/browser_harness.h"
+#include "support/chrome_driving.h"
 
 namespace vessaro::test {
 
@@ -85,6 +86,23 @@ void press_keys(const std::string& keys) {
 
 void type_text(const std::string& text) {
     xdotool("type --delay 8 " + quoted(text));
+}
+
+bool type_address(const std::string& text, const std::string& window) {
+    const auto holds = [&] {
+        return chrome_value("document.querySelector('.address-field')?.value ?? null", window) ==
+               Json(text);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            press_keys("ctrl+a");
+        }
+        type_text(text);
+        if (wait_until(holds, 5s)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void point_in_window(const std::string& window, shell::Point point) {

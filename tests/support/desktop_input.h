@@ -18,6 +18,11 @@ bool activate_window(const std::string& window);
 // focused window.
 void press_keys(const std::string& keys);
 void type_text(const std::string& text);
+// Types `text` into the window's focused address field and waits until the field holds it. The
+// shortcut that focused the field reaches the chrome apart from the keys typed after it, so its
+// select-all can land after the first key and the next key replaces it: then the field's text
+// is selected and typed again. False when the field never held `text`.
+bool type_address(const std::string& text, const std::string& window = "main");
 
 // Moves the pointer to a point of the window's content area, in logical pixels, and clicks
 // there with a button (1 the left one, 2 the middle one, 4 and 5 the wheel, 8 and 9 back and
