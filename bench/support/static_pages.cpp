@@ -26,17 +26,52 @@ std::string page_html(int number) {
            "</body>\n</html>\n";
 }
 
-}  // namespace
+// A canvas of 400 × 300 pixels, cleared and drawn again on every animation frame: a little
+// work per frame, as a page with an animation does.
+std::string animated_html(int number) {
+    const std::string title = "Animated page " + std::to_string(number);
+    return "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           title +
+           "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/favicon.png\">\n</head>\n"
+           "<body>\n<canvas width=\"400\" height=\"300\"></canvas>\n<script>\n"
+           "const context = document.querySelector('canvas').getContext('2d');\n"
+           "function draw(now) {\n"
+           "  context.clearRect(0, 0, 400, 300);\n"
+           "  context.fillStyle = `hsl(${(now / 10) % 360}, 70%, 50%)`;\n"
+           "  context.fillRect(200 + 150 * Math.cos(now / 500) - 20, 150 + 100 * "
+           "Math.sin(now / 500) - 20, 40, 40);\n"
+           "  requestAnimationFrame(draw);\n"
+           "}\n"
+           "requestAnimationFrame(draw);\n"
+           "</script>\n</body>\n</html>\n";
+}
 
-void serve_static_pages(test::LoopbackServer& server, int count) {
+void serve_favicon(test::LoopbackServer& server) {
     server.set("/favicon.png",
                {200,
                 "image/png",
                 std::string(reinterpret_cast<const char*>(kFavicon), sizeof kFavicon),
                 {}});
+}
+
+}  // namespace
+
+void serve_static_pages(test::LoopbackServer& server, int count) {
+    serve_favicon(server);
     for (int number = 1; number <= count; ++number) {
         server.set_html(static_page_path(number), page_html(number));
     }
+}
+
+void serve_animated_pages(test::LoopbackServer& server, int count) {
+    serve_favicon(server);
+    for (int number = 1; number <= count; ++number) {
+        server.set_html(animated_page_path(number), animated_html(number));
+    }
+}
+
+std::string animated_page_path(int number) {
+    return "/animated/" + std::to_string(number);
 }
 
 std::string static_page_path(int number) {

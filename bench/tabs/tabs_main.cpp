@@ -7,7 +7,12 @@
 // "tab://open-new" event), so the chrome's own tab logic creates, shows and parks them.
 // Launches of the browser and the floor alternate, the order swapping every round.
 //
+// With --animated the pages redraw a canvas on every animation frame instead, and the CPU time
+// is also measured over --idle seconds with the first tab alone: the ratio of the two says what
+// the tabs out of sight cost.
+//
 //   vessaro-bench-tabs [--runs=5] [--tabs=10] [--settle=20] [--idle=30] [--gpu=never]
+//                      [--animated]
 
 #include <unistd.h>
 
@@ -48,6 +53,7 @@ struct Options {
     double settle_seconds = 20;
     double idle_seconds = 30;
     std::vector<std::string> gpu_policies = {"never"};
+    bool animated = false;
 };
 
 struct Target {
@@ -59,6 +65,8 @@ struct Target {
 
 struct Sample {
     GroupMemory one_tab;
+    // Measured with animated pages only.
+    CpuUse one_tab_cpu;
     GroupMemory all_tabs;
     CpuUse settling_cpu;
     CpuUse idle_cpu;
@@ -77,6 +85,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             options.idle_seconds = std::atof(argument.c_str() + 7);
         } else if (argument.starts_with("--gpu=")) {
             options.gpu_policies = split_list(argument.substr(6));
+        } else if (argument == "--animated") {
+            options.animated = true;
         } else {
             return false;
         }
@@ -122,7 +132,9 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
     sleep_seconds(std::min(options.settle_seconds, 5.0));
 
     Sample sample;
-    const std::string first = pages.url(static_page_path(1));
+    const auto page_path = options.animated ? animated_page_path : static_page_path;
+    const auto idle = std::chrono::milliseconds(static_cast<long>(options.idle_seconds * 1000));
+    const std::string first = pages.url(page_path(1));
     program.send_line("open " + first);
     if (!wait_for_pages(program, {first})) {
         return failed("the first tab did not load");
@@ -133,10 +145,13 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
         return failed(one.error());
     }
     sample.one_tab = std::move(*one);
+    if (options.animated) {
+        sample.one_tab_cpu = measure_cpu(program.pid(), getpid(), idle);
+    }
 
     std::set<std::string> rest;
     for (int number = 2; number <= options.tabs; ++number) {
-        const std::string url = pages.url(static_page_path(number));
+        const std::string url = pages.url(page_path(number));
         program.send_line("open " + url);
         rest.insert(url);
     }
@@ -151,9 +166,7 @@ Result<Sample> measure_launch(const Target& target, const Options& options,
         return failed(all.error());
     }
     sample.all_tabs = std::move(*all);
-    sample.idle_cpu =
-        measure_cpu(program.pid(), getpid(),
-                    std::chrono::milliseconds(static_cast<long>(options.idle_seconds * 1000)));
+    sample.idle_cpu = measure_cpu(program.pid(), getpid(), idle);
     program.stop();
     return sample;
 }
@@ -187,7 +200,7 @@ int run(int argc, char** argv) {
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: vessaro-bench-tabs [--runs=N] [--tabs=N≥2] [--settle=SECONDS] "
-                     "[--idle=SECONDS] [--gpu=never,always]\n");
+                     "[--idle=SECONDS] [--gpu=never,always] [--animated]\n");
         return 2;
     }
     become_subreaper();
@@ -197,7 +210,11 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "the loopback page server cannot listen\n");
         return 1;
     }
-    serve_static_pages(pages, options.tabs);
+    if (options.animated) {
+        serve_animated_pages(pages, options.tabs);
+    } else {
+        serve_static_pages(pages, options.tabs);
+    }
     const std::filesystem::path here =
         std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::string probe = (here / "vessaro-bench-probe").string();
@@ -205,10 +222,14 @@ int run(int argc, char** argv) {
     const std::string tabs = std::to_string(options.tabs);
 
     std::printf(
-        "Tabs: %d runs of each program per GPU policy, interleaved; static pages (title, "
-        "favicon, no script) from a loopback server; memory sampled %.0f s after the "
-        "pages loaded (CPU time measured meanwhile), then CPU time over %.0f s of idleness.\n",
-        options.runs, options.settle_seconds, options.idle_seconds);
+        "Tabs: %d runs of each program per GPU policy, interleaved; %s from a loopback server; "
+        "memory sampled %.0f s after the pages loaded (CPU time measured meanwhile), then CPU "
+        "time over %.0f s of idleness%s.\n",
+        options.runs,
+        options.animated ? "animated pages (a canvas redrawn every frame)"
+                         : "static pages (title, favicon, no script)",
+        options.settle_seconds, options.idle_seconds,
+        options.animated ? " (with the first tab alone too)" : "");
     std::printf(
         "Floor: a bare GtkWindow holding one WebKitWebView per page, all in one web "
         "context, the newest shown and the others parked off-screen; no chrome page.\n");
@@ -287,6 +308,27 @@ int run(int argc, char** argv) {
             "  as a share of one CPU",
             [&options](const Sample& s) { return 100 * s.idle_cpu.seconds / options.idle_seconds; },
             2, "%");
+        if (options.animated) {
+            section(
+                "CPU time per second, 1 animated tab",
+                [&options](const Sample& s) {
+                    return 1000 * s.one_tab_cpu.seconds / options.idle_seconds;
+                },
+                0, "ms/s");
+            section(
+                "CPU time per second, " + tabs + " animated tabs (one shown)",
+                [&options](const Sample& s) {
+                    return 1000 * s.idle_cpu.seconds / options.idle_seconds;
+                },
+                0, "ms/s");
+            section(
+                "  " + tabs + " tabs over 1 (same launch)",
+                [](const Sample& s) {
+                    return s.one_tab_cpu.seconds > 0 ? s.idle_cpu.seconds / s.one_tab_cpu.seconds
+                                                     : 0.0;
+                },
+                2, "×");
+        }
         section(
             "processes with 1 tab",
             [](const Sample& s) { return static_cast<double>(s.one_tab.processes.size()); }, 0, "");

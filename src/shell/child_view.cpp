@@ -243,15 +243,13 @@ void ChildView::set_bounds(Rect bounds) {
     if (!m_fullscreen) {
         place(m_bounds);
     }
+    gtk_widget_set_child_visible(GTK_WIDGET(m_web_view), TRUE);
 }
 
-void ChildView::move_to(Point position) {
-    m_bounds.x = position.x;
-    m_bounds.y = position.y;
-    if (!m_fullscreen) {
-        gtk_fixed_move(GTK_FIXED(m_layer), GTK_WIDGET(m_web_view), to_pixels(position.x),
-                       to_pixels(position.y));
-    }
+void ChildView::park() {
+    // Not drawn and unmapped, but still allocated its size: showing it again needs no layout
+    // of the page.
+    gtk_widget_set_child_visible(GTK_WIDGET(m_web_view), FALSE);
 }
 
 void ChildView::place(Rect bounds) {

@@ -29,9 +29,11 @@ public:
     bool is_private() const { return m_spec.is_private; }
     const ChildWebViewSpec& spec() const { return m_spec; }
     // Where the web view sits in its window; while a page is full screen the request is kept
-    // and applied when it leaves.
+    // and applied when it leaves. Bounds show a parked view again.
     void set_bounds(Rect bounds);
-    void move_to(Point position);
+    // Takes the view off the screen, keeping its size and page; the engine counts an unmapped
+    // view hidden.
+    void park();
     // Loads `url` as the user asked; what the web view shows meanwhile is no page address to
     // report until the load commits.
     void load(const std::string& url);

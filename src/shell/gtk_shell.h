@@ -79,7 +79,7 @@ public:
     void call_async_function(const std::string& label, std::string body,
                              std::function<void(ScriptResult)> on_result) override;
     // In web_view_operations.cpp.
-    void move_web_view(const std::string& label, Point position) override;
+    void park_web_view(const std::string& label) override;
     void go_back(const std::string& label) override;
     void go_forward(const std::string& label) override;
     void set_zoom(const std::string& label, double level) override;

@@ -14,10 +14,10 @@
 
 namespace vessaro::shell {
 
-void GtkShell::move_web_view(const std::string& label, Point position) {
-    MainThread::post([this, label, position] {
+void GtkShell::park_web_view(const std::string& label) {
+    MainThread::post([this, label] {
         if (ChildView* view = find_child_view(label)) {
-            view->move_to(position);
+            view->park();
         }
     });
 }

@@ -162,8 +162,10 @@ public:
     virtual void reload(const std::string& label, bool bypass_cache) = 0;
     virtual void close_web_view(const std::string& label) = 0;
     virtual void set_web_view_bounds(const std::string& label, Rect bounds) = 0;
-    // Moves a child web view without resizing it.
-    virtual void move_web_view(const std::string& label, Point position) = 0;
+    // Takes a child web view off the screen without resizing it: its page goes on loading and
+    // reporting, but the engine counts it hidden (its animation frames stop and its timers
+    // slow down). Giving it bounds shows it again, without a reload.
+    virtual void park_web_view(const std::string& label) = 0;
     virtual void open_inspector(const std::string& label) = 0;
     // Evaluates `script` in the web view's top frame, in the given world (chrome web views have
     // only the page's). `on_result`, when given, receives the answer on the main thread.

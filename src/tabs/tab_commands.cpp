@@ -206,7 +206,7 @@ Result<Json> show_tab(shell::WebViews& web_views, std::string id, std::vector<st
         if (t == id) {
             web_views.set_web_view_bounds(label, bounds);
         } else {
-            web_views.move_web_view(label, kParkedPosition);
+            web_views.park_web_view(label);
         }
     }
     return Json(nullptr);

@@ -18,9 +18,6 @@ namespace vessaro::tabs {
 // "VESSARO-BROWSER" followed by one byte of value 1.
 std::array<uint8_t, 16> persistent_store_id();
 
-// Hidden tabs are moved here rather than hidden, so that their pages keep running.
-inline constexpr shell::Point kParkedPosition{-20000, -20000};
-
 Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::string url,
                         shell::Rect bounds, bool incognito);
 Result<Json> show_tab(shell::WebViews& web_views, std::string id, std::vector<std::string> ids,

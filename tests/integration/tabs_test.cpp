@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,23 +146,42 @@ protected:
 
 TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     server().set_html("/plain", "<!doctype html><title>Plain</title><p>plain</p>");
-    ASSERT_TRUE(create_tab("reg1", server().url("/plain")));
+    // Renames itself when the test asks, and counts the animation frames it is given.
+    server().set_html("/renamed", R"(<!doctype html><title>Before</title><script>
+        window.frames_seen = 0;
+        (function count() { window.frames_seen += 1; requestAnimationFrame(count); })();
+        </script>)");
+    ASSERT_TRUE(create_tab("reg1", server().url("/renamed")));
     ASSERT_TRUE(create_tab("reg2", server().url("/plain")));
     ASSERT_TRUE(browser().web_views.has_web_view("tab-reg1"));
     ASSERT_TRUE(invoke_from("main", "show_tab",
                             {{"id", "reg2"},
                              {"ids", {"reg1", "reg2", "nothing"}},
                              {"bounds", bounds(0, 90, 640, 400)}}));
-    ASSERT_TRUE(loaded("reg1", "/plain"));
+    ASSERT_TRUE(loaded("reg1", "/renamed"));
     ASSERT_TRUE(loaded("reg2", "/plain"));
-    EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{640, 400}));
-    // The parked tab keeps its size and keeps running as a visible page.
+    EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight, document.visibilityState]",
+                        Json{640, 400, "visible"}));
+    // The parked tab keeps its size and its page, hidden: no animation frames, but its title
+    // is still reported.
     EXPECT_TRUE(page_is("reg1", "[innerWidth, innerHeight, document.visibilityState]",
-                        Json{800, 600, "visible"}));
+                        Json{800, 600, "hidden"}));
+    const auto frames = in_tab("reg1", "window.frames_seen");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(in_tab("reg1", "window.frames_seen"), frames);
+    in_tab("reg1", "document.title = 'After'");
+    EXPECT_TRUE(wait_until([] { return has_ready_with("reg1", "title", "After"); }));
+    // Shown again, it is the same page, visible.
+    ASSERT_TRUE(invoke_from(
+        "main", "show_tab",
+        {{"id", "reg1"}, {"ids", {"reg1", "reg2"}}, {"bounds", bounds(0, 90, 640, 400)}}));
+    EXPECT_TRUE(
+        page_is("reg1", "[document.title, document.visibilityState]", Json{"After", "visible"}));
+    EXPECT_TRUE(page_is("reg2", "document.visibilityState", Json("hidden")));
     ASSERT_TRUE(invoke_from("main", "set_content_bounds",
                             {{"activeId", "reg2"}, {"bounds", bounds(0, 90, 700, 500)}}));
     EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{700, 500}));
-    EXPECT_TRUE(wait_until([] { return has_ready_with("reg1", "title", "Plain"); }));
+    EXPECT_TRUE(wait_until([] { return has_ready_with("reg2", "title", "Plain"); }));
     close("reg1");
     close("reg2");
     EXPECT_TRUE(invoke_from("main", "close_tab", {{"id", "reg2"}}));

@@ -78,9 +78,7 @@ public:
         record("bounds " + label + " " + number_text(b.x) + "," + number_text(b.y) + "," +
                number_text(b.width) + "," + number_text(b.height));
     }
-    void move_web_view(const std::string& label, shell::Point p) override {
-        record("move " + label + " " + number_text(p.x) + "," + number_text(p.y));
-    }
+    void park_web_view(const std::string& label) override { record("park " + label); }
     void open_inspector(const std::string& label) override { record("inspect " + label); }
     // Recorded as "eval label" in the page's world and "eval-shell label" in the shell's.
     void evaluate_script(const std::string& label, shell::ScriptWorld world, std::string script,

@@ -145,16 +145,15 @@ TEST_F(TabCommands, ShowTabPlacesTheActiveTabAndParksTheOthersWithoutResizing) {
     ASSERT_TRUE(show_tab(shell.web_views, "s2", {"s1", "gone", "s2", "s3"}, {0, 90, 1000, 700}));
     auto ops = shell.web_views.operations();
     ops.erase(ops.begin(), ops.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(ops,
-              (std::vector<std::string>{"move tab-s1 -20000,-20000", "bounds tab-s2 0,90,1000,700",
-                                        "move tab-s3 -20000,-20000"}));
+    EXPECT_EQ(ops, (std::vector<std::string>{"park tab-s1", "bounds tab-s2 0,90,1000,700",
+                                             "park tab-s3"}));
 
     // An id missing from the list shows nothing; an empty list does nothing.
     ASSERT_TRUE(show_tab(shell.web_views, "s9", {"s1", "s2"}, {0, 90, 1000, 700}));
     ASSERT_TRUE(show_tab(shell.web_views, "s1", {}, {0, 90, 1000, 700}));
     ops = shell.web_views.operations();
     EXPECT_EQ(std::vector<std::string>(ops.end() - 2, ops.end()),
-              (std::vector<std::string>{"move tab-s1 -20000,-20000", "move tab-s2 -20000,-20000"}));
+              (std::vector<std::string>{"park tab-s1", "park tab-s2"}));
 
     // Bad bounds are refused before anything moves.
     const auto count = shell.web_views.operations().size();
