@@ -22,6 +22,7 @@
 #include "base/labels.h"
 #include "shell/application.h"
 #include "shell/http.h"
+#include "tabs/tab_commands.h"
 #include "updater/updater.h"
 #include "windows/browser_windows.h"
 
@@ -129,6 +130,9 @@ shell::ApplicationSetup make_application_setup() {
     setup.updater = updater::make_updater(std::move(updater_settings), shell::make_http());
 
     setup.prepare_main_window = seed_main_window;
+    // The main window's first tab, restored or given on the command line, is a tab of the
+    // shared persistent store.
+    setup.spare_tab_store = tabs::persistent_store_id();
     setup.on_started = [state](shell::Shell& shell) { on_started(state->over(shell)); };
     setup.on_run_event = [state](shell::Shell& shell, const shell::RunEvent& event) {
         on_run_event(state->over(shell), event);

@@ -3,8 +3,12 @@
 // Starting the shell: the application's identity, its configured window, its services and the
 // hooks the browser installs. Toolkit-free, like shell.h.
 
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,11 @@ struct ApplicationSetup {
     std::function<void(WindowSpec& main_window, std::vector<std::string>& args,
                        const std::string& cwd)>
         prepare_main_window;
+    // The website-data store of the tab the main window's chrome is expected to ask for first:
+    // with one, the shell starts a spare tab web view of that store (and so its web process)
+    // while the chrome loads, and keeps it for the first tab of that store for `spare_tab_keep`.
+    std::optional<std::array<uint8_t, 16>> spare_tab_store;
+    std::chrono::milliseconds spare_tab_keep{20000};
     // Runs once on the main thread after the main window exists.
     std::function<void(Shell&)> on_started;
     // Every application run event, on the main thread.

@@ -155,28 +155,6 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     auto* view = new ChildView(shell, std::move(spec));
     const ChildWebViewSpec& s = view->m_spec;
 
-    auto content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-    const auto add_scripts = [&](const std::vector<std::string>& scripts, const char* world) {
-        for (const auto& script : scripts) {
-            WebKitUserScript* user_script =
-                world ? webkit_user_script_new_for_world(
-                            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-                      : webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                               nullptr);
-            webkit_user_content_manager_add_script(content.get(), user_script);
-            webkit_user_script_unref(user_script);
-        }
-    };
-    add_scripts(s.init_scripts, nullptr);
-    add_scripts(s.shell_world_scripts, kShellWorldName);
-    // The content filter is in place before the first request goes out.
-    if (s.content_filter) {
-        if (WebKitUserContentFilter* filter = shell.content_filter(*s.content_filter)) {
-            webkit_user_content_manager_add_filter(content.get(), filter);
-        }
-    }
     auto settings = make_web_view_settings(WebViewRole::Tab);
     if (!s.user_agent.empty()) {
         webkit_settings_set_user_agent(settings.get(), s.user_agent.c_str());
@@ -186,9 +164,38 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     }
     WebKitWebContext* context =
         s.is_private ? shell.contexts().private_tabs() : shell.contexts().tabs(s.data_store_id);
-    view->m_web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                    "user-content-manager", content.get(),
-                                                    "settings", settings.get(), nullptr));
+    // The spare web view started for the first tab, whose process is running already, or a
+    // new one. Either has no page yet: its scripts and filter are in place before the first.
+    GObjectPtr<WebKitWebView> web_view = shell.take_spare_tab(context);
+    if (web_view) {
+        webkit_web_view_set_settings(web_view.get(), settings.get());
+    } else {
+        web_view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings.get(), nullptr))));
+    }
+    view->m_web_view = web_view.get();
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view.get());
+    const auto add_scripts = [&](const std::vector<std::string>& scripts, const char* world) {
+        for (const auto& script : scripts) {
+            WebKitUserScript* user_script =
+                world ? webkit_user_script_new_for_world(
+                            script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+                      : webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                               nullptr);
+            webkit_user_content_manager_add_script(content, user_script);
+            webkit_user_script_unref(user_script);
+        }
+    };
+    add_scripts(s.init_scripts, nullptr);
+    add_scripts(s.shell_world_scripts, kShellWorldName);
+    // The content filter is in place before the first request goes out.
+    if (s.content_filter) {
+        if (WebKitUserContentFilter* filter = shell.content_filter(*s.content_filter)) {
+            webkit_user_content_manager_add_filter(content, filter);
+        }
+    }
 
     g_object_set_data_full(G_OBJECT(view->m_web_view), kLabelKey, g_strdup(s.label.c_str()),
                            g_free);

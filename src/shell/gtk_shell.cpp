@@ -146,6 +146,7 @@ void GtkShell::on_shutdown(GApplication*, gpointer self) {
     shell->m_bridge.stop();
     shell->m_runtime.shut_down();
     shell->m_sign_in.reset();
+    shell->m_spare_tab.reset();
     shell->m_windows.clear();
 }
 
@@ -156,9 +157,18 @@ void GtkShell::start_main_window() {
         g_application_quit(G_APPLICATION(m_app));
         return;
     }
+    // The chrome's page is on its way; the first tab's web process starts beside it.
+    if (m_setup.spare_tab_store) {
+        m_spare_tab =
+            SpareTab::start(m_contexts->tabs(*m_setup.spare_tab_store), m_setup.spare_tab_keep);
+    }
     if (m_setup.on_started) {
         m_setup.on_started(m_shell);
     }
+}
+
+GObjectPtr<WebKitWebView> GtkShell::take_spare_tab(WebKitWebContext* context) {
+    return m_spare_tab ? m_spare_tab->take(context) : GObjectPtr<WebKitWebView>{};
 }
 
 void GtkShell::run_event(const RunEvent& event) {

@@ -20,6 +20,7 @@
 #include "shell/page_scripts.h"
 #include "shell/prompt_dialogs.h"
 #include "shell/sign_in_window.h"
+#include "shell/spare_tab.h"
 #include "shell/web_contexts.h"
 
 namespace vessaro::shell {
@@ -144,6 +145,9 @@ public:
     const ApplicationSetup& setup() const { return m_setup; }
     GtkApplication* gtk_app() const { return m_app; }
     WebContexts& contexts() { return *m_contexts; }
+    // The spare tab web view, when it is still waiting and of `context` (see SpareTab).
+    GObjectPtr<WebKitWebView> take_spare_tab(WebKitWebContext* context);
+    bool spare_tab_waiting() const { return m_spare_tab && m_spare_tab->waiting(); }
     WindowHost* find_window(const std::string& label);
     ChromeView* find_chrome_view(const std::string& label);
     ChildView* find_child_view(const std::string& label);
@@ -183,6 +187,7 @@ private:
     std::map<std::string, ChildView*> m_child_views;
     PromptDialogs m_prompts;
     std::unique_ptr<SignInWindows> m_sign_in;
+    std::unique_ptr<SpareTab> m_spare_tab;
     // Long-lived loops of subsystems, stopped and joined at shutdown.
     struct Worker {
         std::jthread thread;

@@ -479,7 +479,7 @@ TEST(Account, TheTokenReachesOnlyTheServiceHostAndARepeatedIdentitySendsNothing)
     press_keys("ctrl+l");
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
     const std::string other_host = origins().google + "/o/oauth2/v2/auth";
-    type_text(other_host);
+    ASSERT_TRUE(type_address(other_host));
     press_keys("Return");
     std::string other;
     ASSERT_TRUE(wait_until([&] { return !(other = tab_at(other_host)).empty(); }));
@@ -491,7 +491,7 @@ TEST(Account, TheTokenReachesOnlyTheServiceHostAndARepeatedIdentitySendsNothing)
     const int sent_to_me = sessions_sent_to(me);
     press_keys("ctrl+t");
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(origins().service + "/notes");
+    ASSERT_TRUE(type_address(origins().service + "/notes"));
     press_keys("Return");
     std::string notes;
     ASSERT_TRUE(
@@ -543,7 +543,7 @@ TEST(Account, ClearingForTheNextUserClosesEveryWindowAndLeavesNothingBehind) {
     // The service's page is signed out too.
     press_keys("ctrl+l");
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(origins().service + "/me");
+    ASSERT_TRUE(type_address(origins().service + "/me"));
     press_keys("Return");
     std::string me;
     ASSERT_TRUE(wait_until([&] {

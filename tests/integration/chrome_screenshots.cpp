@@ -57,11 +57,7 @@ std::string strip(const std::string& window) {
 // waits for the one before it.
 void enter_address(const std::string& window, const std::string& url, const std::string& title) {
     ASSERT_TRUE(wait_until([&] { return address_field_focused(window); }));
-    type_text(url);
-    ASSERT_TRUE(wait_until([&] {
-        return chrome_shows(
-            window, "document.querySelector('.address-field')?.value === " + to_json_text(url));
-    }));
+    ASSERT_TRUE(type_address(url, window));
     press_keys("Return");
     ASSERT_TRUE(wait_until([&] { return strip(window).ends_with(title); })) << strip(window);
 }

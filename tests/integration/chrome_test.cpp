@@ -46,10 +46,8 @@ bool parked(const std::string& id) {
 // in order, but the application menu's shortcuts take another road and may overtake keys the
 // page has not handled yet, so the text is seen in the field before anything else is pressed.
 void enter_address(const std::string& url) {
-    type_text(url);
-    ASSERT_TRUE(wait_until([&] {
-        return chrome_value("document.querySelector('.address-field')?.value") == url;
-    })) << chrome_value("document.querySelector('.address-field')?.value");
+    ASSERT_TRUE(type_address(url))
+        << chrome_value("document.querySelector('.address-field')?.value");
     press_keys("Return");
 }
 

@@ -353,7 +353,7 @@ TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
     ASSERT_TRUE(activate_window("main"));
     press_keys("ctrl+l");
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(server().url("/page"));
+    ASSERT_TRUE(type_address(server().url("/page")));
     press_keys("Return");
     ASSERT_TRUE(wait_until([] { return strip().ends_with("Reports"); })) << strip();
     ASSERT_FALSE(tab_ids().empty());

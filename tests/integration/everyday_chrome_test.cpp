@@ -40,9 +40,7 @@ std::string active_id() {
 // Types `url` into the focused address field and submits it, once the field shows the text.
 void enter_address(const std::string& url) {
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(url);
-    ASSERT_TRUE(wait_until(
-        [&] { return chrome_value("document.querySelector('.address-field')?.value") == url; }));
+    ASSERT_TRUE(type_address(url));
     press_keys("Return");
 }
 

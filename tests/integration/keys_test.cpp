@@ -77,8 +77,7 @@ void focus_page(const std::string& id) {
 }
 
 void enter_address(const std::string& url) {
-    type_text(url);
-    ASSERT_TRUE(wait_until([&] { return address_text() == url; })) << address_text();
+    ASSERT_TRUE(type_address(url)) << address_text();
     press_keys("Return");
 }
 

@@ -38,9 +38,7 @@ std::string page(const std::string& title, const std::string& style, const std::
 
 void enter_address(const std::string& url, const std::string& title) {
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
-    type_text(url);
-    ASSERT_TRUE(wait_until(
-        [&] { return chrome_value("document.querySelector('.address-field')?.value") == url; }));
+    ASSERT_TRUE(type_address(url));
     press_keys("Return");
     ASSERT_TRUE(wait_until([&] { return strip().ends_with(title); })) << strip();
 }

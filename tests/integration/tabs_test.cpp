@@ -41,45 +41,6 @@
 namespace vessaro::test {
 namespace {
 
-// The engine's web processes started under this test process, at any depth (the sandbox puts
-// processes of its own in between).
-std::set<pid_t> web_processes() {
-    namespace fs = std::filesystem;
-    std::map<pid_t, pid_t> parents;
-    std::set<pid_t> web;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(),
-                                         [](unsigned char c) { return std::isdigit(c); })) {
-            continue;
-        }
-        const pid_t pid = std::stoi(name);
-        std::ifstream status(entry.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("PPid:", 0) == 0) {
-                parents[pid] = std::stoi(line.substr(5));
-            }
-        }
-        std::ifstream command_line(entry.path() / "cmdline");
-        std::string program;
-        std::getline(command_line, program, '\0');
-        if (fs::path(program).filename() == "WebKitWebProcess") {
-            web.insert(pid);
-        }
-    }
-    std::set<pid_t> mine;
-    for (pid_t pid : web) {
-        for (auto up = parents.find(pid); up != parents.end(); up = parents.find(up->second)) {
-            if (up->second == getpid()) {
-                mine.insert(pid);
-                break;
-            }
-        }
-    }
-    return mine;
-}
-
 // The files of the session's home and XDG directories (the browser's data and cache among
 // them) whose bytes contain `needle`.
 std::vector<std::string> profile_files_containing(const std::string& needle) {

@@ -2,10 +2,14 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -21,6 +25,43 @@ const char* const kEvents[] = {"tab://lifecycle",    "tab://open-new",   "tab://
 
 // Where the desktop handler of mail and phone links writes the URLs it is given.
 }  // namespace
+
+std::set<pid_t> web_processes() {
+    namespace fs = std::filesystem;
+    std::map<pid_t, pid_t> parents;
+    std::set<pid_t> web;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                         [](unsigned char c) { return std::isdigit(c); })) {
+            continue;
+        }
+        const pid_t pid = std::stoi(name);
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) == 0) {
+                parents[pid] = std::stoi(line.substr(5));
+            }
+        }
+        std::ifstream command_line(entry.path() / "cmdline");
+        std::string program;
+        std::getline(command_line, program, '\0');
+        if (fs::path(program).filename() == "WebKitWebProcess") {
+            web.insert(pid);
+        }
+    }
+    std::set<pid_t> mine;
+    for (pid_t pid : web) {
+        for (auto up = parents.find(pid); up != parents.end(); up = parents.find(up->second)) {
+            if (up->second == getpid()) {
+                mine.insert(pid);
+                break;
+            }
+        }
+    }
+    return mine;
+}
 
 std::filesystem::path external_log() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -4,17 +4,23 @@
 // closing them, reading the events their owner chrome receives, evaluating scripts in their
 // pages, and watching the shell's polls of a page.
 
+#include <sys/types.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/browser_harness.h"
 
 namespace vessaro::test {
+
+// The engine's web processes started under this test process, at any depth (the sandbox puts
+// processes of its own in between).
+std::set<pid_t> web_processes();
 
 // Where the recording desktop handler of mail, phone and message links writes the URLs it is
 // given, and the handler itself: the desktop's default for those kinds and for kinds the
