@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/cpu_meter.h"
@@ -152,6 +153,19 @@ std::string first_page_html(int number) {
            "<script>\naddEventListener('load', () => {\n  fetch('" +
            beacon_path(number) +
            "', {keepalive: true, cache: 'no-store'});\n});\n</script>\n</body>\n</html>\n";
+}
+
+// The last `count` lines of `text`.
+std::string last_lines(const std::string& text, size_t count) {
+    std::vector<std::string> lines = split_list(text, '\n');
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    std::string kept;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) {
+        kept += (kept.empty() ? "" : "\n") + lines[i];
+    }
+    return kept;
 }
 
 double ms_between(int64_t from_ns, int64_t to_ns) {
@@ -335,7 +349,8 @@ int run(int argc, char** argv) {
 
     bool failed = false;
     std::map<std::string, std::vector<Sample>> samples;
-    std::vector<std::string> skipped;
+    // The peers left out, with why.
+    std::vector<std::pair<std::string, std::string>> skipped;
     int number = 0;
     for (int round = -1; round < options.runs; ++round) {
         const std::vector<Target> order = targets;
@@ -347,7 +362,7 @@ int run(int argc, char** argv) {
                 std::fprintf(stderr, "%s: %s\n", target.name.c_str(), sample.error().c_str());
                 if (target.kind == Kind::Peer) {
                     // A peer that cannot run here is left out of the rest of the run.
-                    skipped.push_back(target.name);
+                    skipped.emplace_back(target.name, last_lines(sample.error(), 8));
                     std::erase_if(targets,
                                   [&target](const Target& t) { return t.name == target.name; });
                 } else {
@@ -361,11 +376,8 @@ int run(int argc, char** argv) {
         }
         std::fprintf(stderr, "round %d of %d done\n", round + 1, options.runs);
     }
-    for (const std::string& name : skipped) {
-        std::printf(
-            "%s: failed to start or to load the page (its output is above, on standard "
-            "error); skipped\n",
-            name.c_str());
+    for (const auto& [name, why] : skipped) {
+        std::printf("%s: skipped, it could not run here: %s\n", name.c_str(), why.c_str());
     }
     if (!skipped.empty()) {
         std::printf("\n");
