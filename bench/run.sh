@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one benchmark and prints its figures:
-#   bench/run.sh startup|bridge|tabs|downloads|privacy|omnibox|session|start [options of that benchmark]
+#   bench/run.sh startup|bridge|tabs|downloads|privacy|omnibox|session|start|firstpage [options of that benchmark]
 # It builds what the benchmark needs (one compile job at a time: the machine is shared) in
 # $VESSARO_BUILD_DIR (default: build/), then runs it in a hermetic desktop session of its own
 # (tests/support/session.sh: fresh home, Xvfb, window manager, private D-Bus). The session's
@@ -11,9 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VESSARO_BUILD_DIR:-$root/build}
 name=${1:-}
 case "$name" in
-    startup | bridge | tabs | downloads | privacy | omnibox | session | start) shift ;;
+    startup | bridge | tabs | downloads | privacy | omnibox | session | start | firstpage) shift ;;
     *)
-        echo "usage: bench/run.sh startup|bridge|tabs|downloads|privacy|omnibox|session|start [options]" >&2
+        echo "usage: bench/run.sh startup|bridge|tabs|downloads|privacy|omnibox|session|start|firstpage [options]" >&2
         exit 2
         ;;
 esac

@@ -2,18 +2,20 @@
 // views and nothing else — no application object, no bridge, no menus, no journal. Whatever
 // the browser costs beyond this program is the browser's own doing.
 //
-//   vessaro-bench-floor [--page=chrome|minimal|none] [--gpu=never|on-demand|always]
+//   vessaro-bench-floor [--page=chrome|minimal|none|URL] [--gpu=never|on-demand|always]
 //                       [--cache-model=document-viewer|web-browser] [--dist=DIR]
 //
 // --page=chrome opens a web view on the browser's own built chrome page (the Vite output in the
 // build tree), served through a scheme of this program as the browser serves it from its
-// compiled-in assets; --page=minimal on a small static page; --page=none opens none. Each line
+// compiled-in assets; --page=minimal on a small static page; --page=URL (http or https) on that
+// address; --page=none opens none. Each line
 // "open URL" on standard input adds a web view for that address, all of them in one shared web
 // context and one window: the newest is shown, the others are parked off-screen as the browser
 // parks background tabs. The end of the input quits.
 //
 // Reports to the launcher: "main T" on entry and "loaded T" when the first load finishes
-// (CLOCK_MONOTONIC nanoseconds), and "page-loaded URL" for every finished load.
+// (CLOCK_MONOTONIC nanoseconds), and "load-finished T URL" then "page-loaded URL" for every
+// finished load.
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -61,6 +63,10 @@ struct State {
     std::string input;
 };
 
+bool is_web_address(std::string_view page) {
+    return page.starts_with("http://") || page.starts_with("https://");
+}
+
 bool parse_options(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -96,7 +102,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.page == "chrome" || options.page == "minimal" || options.page == "none";
+    return options.page == "chrome" || options.page == "minimal" || options.page == "none" ||
+           is_web_address(options.page);
 }
 
 const char* content_type_for(std::string_view path) {
@@ -159,12 +166,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     if (event != WEBKIT_LOAD_FINISHED) {
         return;
     }
+    const std::string now = std::to_string(monotonic_ns());
     if (!state->loaded) {
         state->loaded = true;
-        report_line("loaded " + std::to_string(monotonic_ns()));
+        report_line("loaded " + now);
     }
-    const char* uri = webkit_web_view_get_uri(view);
-    report_line("page-loaded " + std::string(uri ? uri : ""));
+    const std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    report_line("load-finished " + now + " " + uri);
+    report_line("page-loaded " + uri);
 }
 
 // Adds a web view on `url` in front and parks the others.
@@ -207,7 +216,7 @@ int run(int argc, char** argv) {
     State state;
     if (!parse_options(argc, argv, state.options)) {
         std::fprintf(stderr,
-                     "usage: vessaro-bench-floor [--page=chrome|minimal|none] "
+                     "usage: vessaro-bench-floor [--page=chrome|minimal|none|URL] "
                      "[--gpu=never|on-demand|always] [--cache-model=document-viewer|web-browser] "
                      "[--dist=DIR]\n");
         return 2;
@@ -230,7 +239,9 @@ int run(int argc, char** argv) {
     state.layer = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window), state.layer);
     gtk_widget_show_all(window);
-    if (state.options.page != "none") {
+    if (is_web_address(state.options.page)) {
+        open_view(state, state.options.page);
+    } else if (state.options.page != "none") {
         open_view(state, "floor://app/index.html");
     }
     g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input,

@@ -3,12 +3,15 @@
 // "load-changed" signal from outside, and opens tabs the way a page's link to a new window
 // does, through the chrome's own "tab://open-new" event.
 //
-//   vessaro-bench-probe [--gpu=never|on-demand|always]
+//   vessaro-bench-probe [--gpu=never|on-demand|always] [ADDRESS...]
+//
+// The addresses after the options go to the browser's command line as the program's own
+// arguments would: the first is the main window's first tab.
 //
 // Reports to the launcher (CLOCK_MONOTONIC nanoseconds): "main T" on entry, "loaded T" when
-// the main window's chrome page has loaded, "page-loaded URL" whenever another page finishes
-// loading. Reads lines from standard input: "open URL" opens a tab in the main window; the end
-// of the input quits the browser.
+// the main window's chrome page has loaded, "load-finished T URL" and then "page-loaded URL"
+// whenever another page finishes loading. Reads lines from standard input: "open URL" opens a
+// tab in the main window; the end of the input quits the browser.
 
 #include <glib-unix.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run.h"
 #include "base/config.h"
@@ -49,6 +53,7 @@ gboolean on_load_changed(GSignalInvocationHint*, guint count, const GValue* valu
             report_line("loaded " + std::to_string(monotonic_ns()));
         }
     } else {
+        report_line("load-finished " + std::to_string(monotonic_ns()) + " " + std::string(address));
         report_line("page-loaded " + std::string(address));
     }
     return TRUE;
@@ -84,8 +89,14 @@ int run(int argc, char** argv) {
     attach_report_channel();
     report_line("main " + std::to_string(monotonic_ns()));
     Config settings = config();
+    // The program's name and the addresses, as the browser's command line.
+    std::vector<char*> command_line = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (!argument.starts_with("-")) {
+            command_line.insert(command_line.end(), argv + i, argv + argc);
+            break;
+        }
         if (argument == "--gpu=never") {
             settings.gpu_policy = GpuPolicy::Never;
         } else if (argument == "--gpu=on-demand") {
@@ -93,7 +104,9 @@ int run(int argc, char** argv) {
         } else if (argument == "--gpu=always") {
             settings.gpu_policy = GpuPolicy::Always;
         } else {
-            std::fprintf(stderr, "usage: vessaro-bench-probe [--gpu=never|on-demand|always]\n");
+            std::fprintf(stderr,
+                         "usage: vessaro-bench-probe [--gpu=never|on-demand|always] "
+                         "[ADDRESS...]\n");
             return 2;
         }
     }
@@ -118,8 +131,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "cannot build the browser: %s\n", application.error().c_str());
         return 1;
     }
-    char* program[] = {argv[0], nullptr};
-    return (*application)->run(1, program);
+    const int count = static_cast<int>(command_line.size());
+    command_line.push_back(nullptr);
+    return (*application)->run(count, command_line.data());
 }
 
 }  // namespace

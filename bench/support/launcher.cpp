@@ -110,7 +110,14 @@ Result<std::unique_ptr<LaunchedProgram>> LaunchedProgram::start(
         environment.push_back(variable.data());
     }
     environment.push_back(nullptr);
+    const std::string home = (program->m_root / "home").string();
     std::vector<std::string> arguments = argv;
+    for (std::string& argument : arguments) {
+        for (size_t at = 0; (at = argument.find(kHomeInArguments, at)) != std::string::npos;
+             at += home.size()) {
+            argument.replace(at, kHomeInArguments.size(), home);
+        }
+    }
     std::vector<char*> argument_pointers;
     for (std::string& argument : arguments) {
         argument_pointers.push_back(argument.data());
@@ -212,6 +219,14 @@ std::optional<std::string> LaunchedProgram::wait_for(const std::string& prefix,
             return line->substr(prefix.size());
         }
     }
+}
+
+bool LaunchedProgram::has_exited() const {
+    // Looks without collecting it: stop() still waits for it.
+    siginfo_t info{};
+    return m_stopped ||
+           (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == m_pid);
 }
 
 bool LaunchedProgram::send_line(const std::string& line) {

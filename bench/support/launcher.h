@@ -7,6 +7,7 @@
 // directories (the desktop session's runtime directory stays: it holds the display and bus
 // sockets). It reports events as lines on descriptor 3, and takes the end of its standard
 // input as the request to quit. Its own output goes to a log that is shown if it fails.
+// In its arguments, kHomeInArguments stands for its fresh home's path.
 
 #include <sys/types.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,9 @@ namespace vessaro::bench {
 
 // The report descriptor that launched programs write their event lines to.
 inline constexpr int kReportDescriptor = 3;
+
+// Replaced by the launched program's fresh home in its arguments.
+inline constexpr std::string_view kHomeInArguments = "{home}";
 
 // CLOCK_MONOTONIC in nanoseconds: one clock for every process of the machine, so a program's
 // report can be compared with the moment the benchmark started it.
@@ -57,6 +62,9 @@ public:
     // Waits for a report line that starts with `prefix` and returns the rest of it.
     std::optional<std::string> wait_for(const std::string& prefix,
                                         std::chrono::milliseconds timeout);
+
+    // Whether the program itself has exited (its helpers may still run).
+    bool has_exited() const;
 
     // Writes one line to the program's standard input.
     bool send_line(const std::string& line);

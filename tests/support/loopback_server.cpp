@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <ctime>
 #include <future>
 #include <map>
 #include <mutex>
@@ -102,8 +103,11 @@ struct LoopbackServer::Impl {
     static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                        gpointer data) {
         auto* impl = static_cast<Impl*>(data);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
         Response response{404, "text/plain", "not found", {}};
-        Request request{path, {}, {}};
+        Request request{
+            path, {}, {}, static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec};
         if (SoupMessageBody* body = soup_server_message_get_request_body(message);
             body && body->length > 0) {
             request.body.assign(body->data, static_cast<size_t>(body->length));

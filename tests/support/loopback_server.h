@@ -6,6 +6,7 @@
 // cross-site cases), and serves from a thread and main context of its own, so it answers
 // whatever the thread that made it is doing.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,11 +34,13 @@ public:
     };
 
     // A request as it arrived: its path, its headers by lower-case name (repeated ones joined
-    // with ", ") and its body.
+    // with ", "), its body, and when the server took it (CLOCK_MONOTONIC nanoseconds, one clock
+    // for every process of the machine).
     struct Request {
         std::string path;
         std::map<std::string, std::string> headers;
         std::string body;
+        int64_t arrived_ns = 0;
     };
 
     // The byte at `offset` of a generated body.
