@@ -3,7 +3,10 @@
 // "load-changed" signal from outside, and opens tabs the way a page's link to a new window
 // does, through the chrome's own "tab://open-new" event.
 //
-//   vessaro-bench-probe [--gpu=never|on-demand|always] [ADDRESS...]
+//   vessaro-bench-probe [--gpu=never|on-demand|always] [--no-spare-tab] [ADDRESS...]
+//
+// --no-spare-tab builds the browser without the spare tab web view it starts beside the first
+// chrome, for measuring what that buys in the same run.
 //
 // The addresses after the options go to the browser's command line as the program's own
 // arguments would: the first is the main window's first tab.
@@ -89,6 +92,7 @@ int run(int argc, char** argv) {
     attach_report_channel();
     report_line("main " + std::to_string(monotonic_ns()));
     Config settings = config();
+    bool spare_tab = true;
     // The program's name and the addresses, as the browser's command line.
     std::vector<char*> command_line = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -103,16 +107,21 @@ int run(int argc, char** argv) {
             settings.gpu_policy = GpuPolicy::OnDemand;
         } else if (argument == "--gpu=always") {
             settings.gpu_policy = GpuPolicy::Always;
+        } else if (argument == "--no-spare-tab") {
+            spare_tab = false;
         } else {
             std::fprintf(stderr,
                          "usage: vessaro-bench-probe [--gpu=never|on-demand|always] "
-                         "[ADDRESS...]\n");
+                         "[--no-spare-tab] [ADDRESS...]\n");
             return 2;
         }
     }
     set_config(std::move(settings));
 
     auto setup = app::make_application_setup();
+    if (!spare_tab) {
+        setup.spare_tab_store.reset();
+    }
     auto started = std::move(setup.on_started);
     setup.on_started = [started](shell::Shell& shell) {
         if (started) {
