@@ -39,8 +39,13 @@ void GtkShell::go_forward(const std::string& label) {
 }
 
 void GtkShell::focus_web_view(const std::string& label) {
-    with_native_web_view(
-        label, [](WebKitWebView* web_view) { gtk_widget_grab_focus(GTK_WIDGET(web_view)); });
+    with_native_web_view(label, [](WebKitWebView* web_view) {
+        // A parked tab never takes the keyboard: keys typed into a page out of sight would be
+        // lost to the user (a request for it can arrive after the chrome showed another tab).
+        if (gtk_widget_get_child_visible(GTK_WIDGET(web_view))) {
+            gtk_widget_grab_focus(GTK_WIDGET(web_view));
+        }
+    });
 }
 
 void GtkShell::set_zoom(const std::string& label, double level) {

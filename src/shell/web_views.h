@@ -164,7 +164,8 @@ public:
     virtual void set_web_view_bounds(const std::string& label, Rect bounds) = 0;
     // Takes a child web view off the screen without resizing it: its page goes on loading and
     // reporting, but the engine counts it hidden (its animation frames stop and its timers
-    // slow down). Giving it bounds shows it again, without a reload.
+    // slow down), and it loses the keyboard focus and cannot take it. Giving it bounds shows it
+    // again, without a reload.
     virtual void park_web_view(const std::string& label) = 0;
     virtual void open_inspector(const std::string& label) = 0;
     // Evaluates `script` in the web view's top frame, in the given world (chrome web views have

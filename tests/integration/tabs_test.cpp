@@ -91,6 +91,16 @@ bool strip_shows_icon_data(const std::string& window) {
     });
 }
 
+// Whether the tab's web view has the keyboard focus of its window.
+bool has_keyboard_focus(const std::string& id) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto future = answer->get_future();
+    shell::with_native_web_view(application(), "tab-" + id, [answer](WebKitWebView* view) {
+        answer->set_value(gtk_widget_is_focus(GTK_WIDGET(view)));
+    });
+    return future.wait_for(5s) == std::future_status::ready && future.get();
+}
+
 class Tabs : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -139,6 +149,16 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     EXPECT_TRUE(
         page_is("reg1", "[document.title, document.visibilityState]", Json{"After", "visible"}));
     EXPECT_TRUE(page_is("reg2", "document.visibilityState", Json("hidden")));
+    // A parked tab does not take the keyboard; the shown one does.
+    ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg2"}}));
+    ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg1"}}));
+    EXPECT_TRUE(wait_until([] { return has_keyboard_focus("reg1"); }));
+    ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg2"}}));
+    ASSERT_TRUE(
+        invoke_from("main", "show_tab",
+                    {{"id", "reg1"}, {"ids", {"reg1"}}, {"bounds", bounds(0, 90, 640, 400)}}));
+    EXPECT_TRUE(has_keyboard_focus("reg1"));
+    EXPECT_FALSE(has_keyboard_focus("reg2"));
     ASSERT_TRUE(invoke_from("main", "set_content_bounds",
                             {{"activeId", "reg2"}, {"bounds", bounds(0, 90, 700, 500)}}));
     EXPECT_TRUE(page_is("reg2", "[innerWidth, innerHeight]", Json{700, 500}));
