@@ -38,8 +38,7 @@ std::optional<double> web_view_y(const std::string& id) {
 }
 
 bool parked(const std::string& id) {
-    auto placed = web_view_placement("tab-" + id);
-    return placed && placed->x < -10000 && placed->y < -10000;
+    return web_view_parked("tab-" + id);
 }
 
 // Types `url` into the focused address field and submits it. The keys reach the chrome's page
@@ -199,9 +198,16 @@ TEST_F(ChromeWindow, RevealingTheToolbarMovesTheTabDownByItsHeightAndAClickInThe
     EXPECT_EQ(chrome_value("window.__pageClicks"), clicks_before.get<int>() + 1);
     EXPECT_TRUE(wait_until([&] { return web_view_y(bravo) == *y; }));
 
-    // A real click in the page hides it too, and leaves the keyboard focus in the page.
+    // A real click in the page hides it too, and leaves the keyboard focus in the page. The
+    // click waits for the watch to be armed again.
+    const size_t arms = commands_named("arm_page_dismiss").size();
     press_keys("ctrl+l");
     ASSERT_TRUE(wait_until(toolbar_revealed));
+    ASSERT_TRUE(wait_until([&] {
+        auto armed = commands_named("arm_page_dismiss");
+        return armed.size() > arms && armed.back()["id"] == bravo;
+    }));
+    ASSERT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; }));
     auto placed = web_view_placement("tab-" + bravo);
     ASSERT_TRUE(placed);
     click_in_window("main", {placed->x + placed->width / 2, placed->y + placed->height / 2});

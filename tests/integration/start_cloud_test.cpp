@@ -281,8 +281,7 @@ TEST(CloudCopy, TwoWindowsLeaveTheLastChangedSessionAndBothWindowsSavedPages) {
         ASSERT_TRUE(click_chrome_element(other, ".tab-strip [role=tab][aria-selected=true]"));
     }
     ASSERT_TRUE(wait_until(revealed));
-    ASSERT_TRUE(wait_until([&] { return element_rect(other, ".star-button").has_value(); }));
-    ASSERT_TRUE(click_chrome_element(other, ".star-button"));
+    ASSERT_NO_FATAL_FAILURE(click(".star-button", other));
     ASSERT_TRUE(wait_until([&] { return stored_list_size("saved") == saved + 1; }));
     press_keys("Escape");
     EXPECT_TRUE(wait_until(

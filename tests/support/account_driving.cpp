@@ -123,9 +123,10 @@ std::string chip_label() {
     return label.is_string() ? label.get<std::string>() : "<none>";
 }
 
-// Clicks the middle of an element of the main window's chrome once it is enabled and has
-// stopped moving (the chooser's buttons fold away while a method works, and come back).
-void click(const std::string& selector) {
+// Clicks the middle of an element of a window's chrome once it is enabled and has stopped
+// moving (the chooser's buttons fold away while a method works, and come back; the toolbar
+// slides in).
+void click(const std::string& selector, const std::string& window) {
     const std::string ready = "(() => { const e = document.querySelector(" +
                               to_json_text(Json(selector)) +
                               "); return !!e && !e.disabled && !e.closest('.signin-folded') && "
@@ -133,7 +134,8 @@ void click(const std::string& selector) {
     std::optional<shell::Rect> last;
     std::optional<shell::Rect> settled;
     ASSERT_TRUE(wait_until([&] {
-        const auto now = chrome_shows(ready) ? element_rect("main", selector) : std::nullopt;
+        const auto now =
+            chrome_shows(ready, window) ? element_rect(window, selector) : std::nullopt;
         if (now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
             now->height == last->height) {
             settled = now;
@@ -141,7 +143,7 @@ void click(const std::string& selector) {
         last = now;
         return settled.has_value();
     })) << selector;
-    click_in_window("main", {settled->x + settled->width / 2, settled->y + settled->height / 2});
+    click_in_window(window, {settled->x + settled->width / 2, settled->y + settled->height / 2});
 }
 
 // Clicks into a field of the card, selects what it holds and types over it.

@@ -52,9 +52,10 @@ inline const std::string kGoogleButton = ".signin-chooser .signin-method:nth-chi
 inline const std::string kMicrosoftButton = ".signin-chooser .signin-method:nth-child(2)";
 inline const std::string kEmailButton = ".signin-chooser .signin-method:nth-child(4)";
 
-// Clicks the middle of an element of the main window's chrome once it is enabled and has
-// stopped moving (the chooser's buttons fold away while a method works, and come back).
-void click(const std::string& selector);
+// Clicks the middle of an element of a window's chrome once it is enabled and has stopped
+// moving (the chooser's buttons fold away while a method works, and come back; the toolbar
+// slides in).
+void click(const std::string& selector, const std::string& window = "main");
 // Clicks into a field of the card, selects what it holds and types over it.
 void type_into(const std::string& name, const std::string& text);
 // Makes the main window's active tab a start tab showing the card in the view named.

@@ -184,6 +184,14 @@ std::optional<shell::Rect> web_view_placement(const std::string& label) {
     });
 }
 
+bool web_view_parked(const std::string& label) {
+    return ask_web_view<bool>(label,
+                              [](WebKitWebView* view) -> std::optional<bool> {
+                                  return !gtk_widget_get_child_visible(GTK_WIDGET(view));
+                              })
+        .value_or(false);
+}
+
 bool capture_window(const std::string& window, const std::string& path) {
     auto xid = window_xid(window);
     return xid && std::system(("import -window " + std::to_string(*xid) + " " + quoted(path) +

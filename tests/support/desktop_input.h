@@ -50,6 +50,9 @@ bool click_chrome_element(const std::string& window, const std::string& selector
 
 // Where a tab web view sits in its window's content area and its size, as the shell placed it.
 std::optional<shell::Rect> web_view_placement(const std::string& label);
+// Whether a tab web view is parked: kept, but not shown in its window (false when there is no
+// such web view).
+bool web_view_parked(const std::string& label);
 
 // Writes a PNG of the window (its frame excluded) to `path`.
 bool capture_window(const std::string& window, const std::string& path);
