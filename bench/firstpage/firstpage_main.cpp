@@ -429,15 +429,8 @@ int run(int argc, char** argv) {
         0, "", all);
 
     std::printf("\n Where the memory goes (the launch with the median unique size):\n");
-    for (const Target& target : targets) {
-        const auto& runs = samples[target.name];
-        if (runs.empty()) {
-            continue;
-        }
-        const Sample& median =
-            median_sample(runs, [](const Sample& s) { return s.memory.unique_bytes; });
-        print_breakdown(target.name, median.memory);
-    }
+    print_median_breakdowns(targets, samples,
+                            [](const Sample& s) -> const GroupMemory& { return s.memory; });
     std::printf("\n");
     std::fflush(stdout);
     return failed ? 1 : 0;

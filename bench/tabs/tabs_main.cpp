@@ -340,15 +340,8 @@ int run(int argc, char** argv) {
         std::printf(
             "\n Where the memory goes with %s tabs (the launch with the median unique size):\n",
             tabs.c_str());
-        for (const Target& target : targets) {
-            const auto& runs = samples[target.name];
-            if (runs.empty()) {
-                continue;
-            }
-            const Sample& median =
-                median_sample(runs, [](const Sample& s) { return s.all_tabs.unique_bytes; });
-            print_breakdown(target.name, median.all_tabs);
-        }
+        print_median_breakdowns(targets, samples,
+                                [](const Sample& s) -> const GroupMemory& { return s.all_tabs; });
         print_cpu_breakdown("settling", targets, samples,
                             [](const Sample& s) -> const CpuUse& { return s.settling_cpu; });
         print_cpu_breakdown("idle", targets, samples,
