@@ -132,6 +132,8 @@ std::filesystem::path data_dir() {
     return std::filesystem::path(g_get_user_data_dir()) / "com.vessaro.browser";
 }
 
+// The kinds the program itself journals at start-up, in order. The chrome's own records
+// ("session_start" and the like) arrive whenever its page gets that far, so they are left out.
 std::vector<std::string> journal_kinds() {
     std::vector<std::string> kinds;
     std::ifstream journal(data_dir() / "vessaro-diagnostics.jsonl");
@@ -140,7 +142,10 @@ std::vector<std::string> journal_kinds() {
         const auto at = line.find("\"kind\":\"");
         if (at != std::string::npos) {
             const auto start = at + 8;
-            kinds.push_back(line.substr(start, line.find('"', start) - start));
+            auto kind = line.substr(start, line.find('"', start) - start);
+            if (kind == "launch" || kind == "hard_exit") {
+                kinds.push_back(std::move(kind));
+            }
         }
     }
     return kinds;
