@@ -41,16 +41,20 @@ std::optional<std::string> address_from_argument(const std::string& argument,
     return argument;
 }
 
-void seed_main_window(shell::WindowSpec& main_window, std::vector<std::string>& args,
-                      const std::string& cwd) {
+std::optional<tabs::EarlyTab> seed_main_window(shell::WindowSpec& main_window,
+                                               std::vector<std::string>& args,
+                                               const std::string& cwd, uint64_t nonce) {
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (auto address = address_from_argument(*it, cwd)) {
-            main_window.init_script =
-                windows::tearoff_seed_statement(*address, std::nullopt, false);
+            auto early = tabs::plan_early_tab(*address, nonce);
+            main_window.init_script = windows::tearoff_seed_statement(
+                early ? early->url : *address, std::nullopt, false,
+                early ? std::optional<std::string>(early->id) : std::nullopt);
             args.erase(it);
-            return;
+            return early;
         }
     }
+    return std::nullopt;
 }
 
 void open_launch_arguments(shell::Shell& shell, const shell::RunEvent::Arguments& arguments) {

@@ -1,5 +1,7 @@
 #include "app/lifecycle.h"
 
+#include <cstdio>
+#include <functional>
 #include <type_traits>
 
 #include "app/crash_recorder.h"
@@ -10,10 +12,24 @@
 
 namespace vessaro::app {
 
-void on_started(Browser& browser) {
+void on_started(Browser& browser, const std::optional<tabs::EarlyTab>& early_tab,
+                std::chrono::milliseconds early_tab_keep) {
     // Content rules are compiled first, then crashes are journaled, then the launch is
-    // recorded.
-    browser.blocking.start();
+    // recorded. The early tab's first request waits for the rules.
+    std::function<void()> open_early;
+    if (early_tab) {
+        tabs::plan_early_tab(browser.tabs, "main", *early_tab);
+        open_early = [&browser, id = early_tab->id, early_tab_keep] {
+            const shell::Rect size{0, 0, windows::kBrowserWindowSize.width,
+                                   windows::kBrowserWindowSize.height};
+            if (auto opened = tabs::open_early_tab(browser.tabs, id, size, early_tab_keep);
+                !opened) {
+                std::fprintf(stderr, "vessaro: the first page could not open early: %s\n",
+                             opened.error().c_str());
+            }
+        };
+    }
+    browser.blocking.start(std::move(open_early));
     install_panic_hook(browser.journal);
     browser.journal.on_launch();
 }

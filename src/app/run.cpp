@@ -18,6 +18,7 @@
 #include "app/lifecycle.h"
 #include "app/menu_bar.h"
 #include "base/app_info.h"
+#include "base/clock.h"
 #include "base/config.h"
 #include "base/labels.h"
 #include "shell/application.h"
@@ -37,13 +38,16 @@ namespace {
 
 constexpr size_t kContextStackSize = 8 * 1024 * 1024;
 
-// Holds the one `Browser`, built over the platform on first use from whichever thread that is.
+// Holds the one `Browser`, built over the platform on first use from whichever thread that is,
+// and the early tab the command line planned for the main window (main thread only).
 class BrowserState {
 public:
     Browser& over(shell::Shell platform) {
         std::call_once(m_built, [&] { m_browser = std::make_unique<Browser>(platform); });
         return *m_browser;
     }
+
+    std::optional<tabs::EarlyTab> early_tab;
 
 private:
     std::once_flag m_built;
@@ -111,7 +115,7 @@ AppContext build_context_on_large_stack() {
 
 }  // namespace
 
-shell::ApplicationSetup make_application_setup() {
+shell::ApplicationSetup make_application_setup(const StartOptions& options) {
     shell::ApplicationSetup setup;
     setup.app_id = std::string(kAppId);
     setup.display_name = std::string(kProductName);
@@ -129,11 +133,16 @@ shell::ApplicationSetup make_application_setup() {
     setup.relaunch_path = updater_settings.install_path;
     setup.updater = updater::make_updater(std::move(updater_settings), shell::make_http());
 
-    setup.prepare_main_window = seed_main_window;
+    setup.prepare_main_window = [state](shell::WindowSpec& main_window,
+                                        std::vector<std::string>& args, const std::string& cwd) {
+        state->early_tab = seed_main_window(main_window, args, cwd, now_ms());
+    };
     // The main window's first tab, restored or given on the command line, is a tab of the
     // shared persistent store.
     setup.spare_tab_store = tabs::persistent_store_id();
-    setup.on_started = [state](shell::Shell& shell) { on_started(state->over(shell)); };
+    setup.on_started = [state, keep = options.early_tab_keep](shell::Shell& shell) {
+        on_started(state->over(shell), state->early_tab, keep);
+    };
     setup.on_run_event = [state](shell::Shell& shell, const shell::RunEvent& event) {
         on_run_event(state->over(shell), event);
     };

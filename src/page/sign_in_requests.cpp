@@ -65,6 +65,10 @@ void present_sign_in_request(PageObservation& page, const std::shared_ptr<tabs::
     if (sign_in_refusal(config(), request.auth_url, request.scheme)) {
         return;
     }
+    // A tab its chrome has not claimed yet is out of sight: nothing it asks for opens a window.
+    if (page.tabs.owners.is_held(tab->id())) {
+        return;
+    }
     std::string owner = page.tabs.owners.owner_chrome(tab->id());
     if (!page.shell.windows.has_window(owner)) {
         return;

@@ -184,18 +184,22 @@ ContentBlocking::ContentBlocking(tabs::Tabs& observed) : tabs(observed) {
     tabs.observers.subscribe(std::make_shared<TabRules>(*this));
 }
 
-void ContentBlocking::start() {
+void ContentBlocking::start(std::function<void()> then) {
     const std::vector<std::string> entries = usable_entries(config().block_list);
     std::string identifier = rule_list_identifier(entries);
     tabs.shell.filters.prepare_filter(
-        identifier, rule_list_json(entries), [this, identifier](Result<void> prepared) {
-            if (!prepared) {
+        identifier, rule_list_json(entries),
+        [this, identifier, then = std::move(then)](Result<void> prepared) {
+            if (prepared) {
+                list_ready(identifier);
+            } else {
                 // Blocking stays off for this run; the chrome cannot tell.
                 std::fprintf(stderr, "vessaro: content blocking is off: the block list %s: %s\n",
                              identifier.c_str(), one_line(prepared.error()).c_str());
-                return;
             }
-            list_ready(identifier);
+            if (then) {
+                then();
+            }
         });
 }
 

@@ -12,6 +12,7 @@
 // for every open tab when the rule list becomes ready or the exceptions are replaced.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,8 +76,9 @@ public:
     // Asks the engine for the configured list's rules: loaded from the store, or compiled and
     // saved when absent; then older lists are removed from the store and every open tab gets
     // the rules. A failure is said in one line on standard error and blocking stays off. The
-    // first step of start-up, on the main thread.
-    void start();
+    // first step of start-up, on the main thread. `then` runs once the list is ready or has
+    // failed, on the main thread.
+    void start(std::function<void()> then = {});
 
     // Whether blocking is on for pages of `origin`.
     bool is_enabled(const std::string& origin) const { return !disabled.contains(origin); }

@@ -232,7 +232,13 @@ ChildView* ChildView::create(GtkShell& shell, GtkFixed* layer, ChildWebViewSpec 
     view->m_layer = GTK_WIDGET(layer);
     gtk_fixed_put(layer, GTK_WIDGET(view->m_web_view), 0, 0);
     g_signal_connect(view->m_layer, "size-allocate", G_CALLBACK(on_layer_allocated), view);
-    view->set_bounds(s.bounds);
+    if (s.parked) {
+        view->m_bounds = s.bounds;
+        view->place(s.bounds);
+        view->park();
+    } else {
+        view->set_bounds(s.bounds);
+    }
     gtk_widget_show(GTK_WIDGET(view->m_web_view));
     if (!s.url.empty()) {
         webkit_web_view_load_uri(view->m_web_view, s.url.c_str());

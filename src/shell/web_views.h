@@ -109,6 +109,9 @@ struct ChildWebViewSpec {
     // Non-private web views with the same identifier share their website data.
     std::array<uint8_t, 16> data_store_id{};
     Rect bounds;
+    // Made parked (see park_web_view): allocated `bounds`' size, but out of sight until bounds
+    // are set.
+    bool parked = false;
     // The content filter (see content_filters.h) in place before the first load, if any.
     std::optional<std::string> content_filter;
 

@@ -156,6 +156,34 @@ std::array<uint8_t, 16> persistent_store_id() {
     return id;
 }
 
+Result<void> build_tab(Tabs& tabs, const std::string& chrome, const std::string& id, const Url& url,
+                       shell::Rect bounds, bool incognito, bool early) {
+    shell::Shell& shell = tabs.shell;
+    if (early) {
+        tabs.owners.record_held(id, chrome);
+    } else {
+        tabs.owners.record(id, chrome);
+    }
+    auto tab = std::make_shared<TabState>(id);
+    tabs.states.add(tab);
+    const std::string label = labels::tab_label(id);
+    auto spec = tab_spec(tabs, chrome, tab, url, bounds, incognito);
+    spec.parked = early;
+    tabs.observers.each(
+        [&](TabObserver& observer) { observer.configure_tab(*tab, url.href(), spec); });
+    auto built = shell.web_views.add_child_web_view(chrome, std::move(spec));
+    if (!built) {
+        // The owner entry stays until close_tab, as for any tab.
+        return Error{built.error()};
+    }
+    shell.web_views.allow_element_fullscreen(label);
+    if (auto color = tabs.overscroll.get()) {
+        apply_overscroll_color(shell.web_views, label, *color);
+    }
+    tabs.observers.each([&](TabObserver& observer) { observer.tab_created(tab); });
+    return {};
+}
+
 Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::string url,
                         shell::Rect bounds, bool incognito) {
     shell::Shell& shell = tabs.shell;
@@ -172,24 +200,20 @@ Result<Json> create_tab(Tabs& tabs, std::string chrome, std::string id, std::str
     if (auto valid = check_bounds(bounds); !valid) {
         return Error{valid.error()};
     }
-
-    tabs.owners.record(id, chrome);
-    auto tab = std::make_shared<TabState>(id);
-    tabs.states.add(tab);
-    const std::string label = labels::tab_label(id);
-    auto spec = tab_spec(tabs, chrome, tab, *parsed, bounds, incognito);
-    tabs.observers.each(
-        [&](TabObserver& observer) { observer.configure_tab(*tab, parsed->href(), spec); });
-    auto built = shell.web_views.add_child_web_view(chrome, std::move(spec));
-    if (!built) {
-        // The owner entry stays until close_tab, as for any tab.
+    if (auto early = tabs.early.take(id); early && early->built) {
+        if (early->chrome == chrome && early->url == parsed->href() && !incognito) {
+            // The chrome claims the tab built for it: it shows, and the chrome hears
+            // everything its page did so far.
+            shell.web_views.set_web_view_bounds(labels::tab_label(id), bounds);
+            tabs.owners.claim(shell.events, id);
+            return Json(nullptr);
+        }
+        // Asked for differently: the early page goes, and the tab is built as asked.
+        (void)close_tab(tabs, id);
+    }
+    if (auto built = build_tab(tabs, chrome, id, *parsed, bounds, incognito, false); !built) {
         return Error{built.error()};
     }
-    shell.web_views.allow_element_fullscreen(label);
-    if (auto color = tabs.overscroll.get()) {
-        apply_overscroll_color(shell.web_views, label, *color);
-    }
-    tabs.observers.each([&](TabObserver& observer) { observer.tab_created(tab); });
     return Json(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // `tab_owners`: which chrome owns each tab, so that a tab's events reach the window showing it.
 // The tabs themselves exist exactly as long as their web views do.
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,15 @@ public:
     void record(const std::string& tab_id, const std::string& chrome);
     void forget(const std::string& tab_id);
 
+    // An early tab's owner, which does not know the tab yet: the tab's events wait, in order
+    // (the newest kHeldEventLimit of them), until the chrome claims it.
+    static constexpr size_t kHeldEventLimit = 256;
+    void record_held(const std::string& tab_id, const std::string& chrome);
+    // Sends the held tab's events to its owner in the order they came, and every later one
+    // straight away. False when the tab is not held.
+    bool claim(shell::Events& events, const std::string& tab_id);
+    bool is_held(const std::string& tab_id) const;
+
     // Every tab with an entry, that is every tab created and not closed.
     std::vector<std::string> tab_ids() const;
 
@@ -30,11 +40,17 @@ public:
     // Sends an event to the tab's owner chrome. Delivery failures are ignored, as for every
     // event.
     void emit_to_owner(shell::Events& events, const std::string& tab_id,
-                       const protocol::EventSpec& event, Json payload) const;
+                       const protocol::EventSpec& event, Json payload);
 
 private:
+    struct HeldEvent {
+        protocol::EventSpec event;
+        Json payload;
+    };
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_by_tab;
+    std::map<std::string, std::deque<HeldEvent>> m_held;
 };
 
 }  // namespace vessaro::tabs

@@ -1,15 +1,17 @@
 #pragma once
 
 // The tabs subsystem's own state, one object created at start-up: which chrome owns each tab,
-// each open tab's state, who observes tab page loads, the overscroll colour new tabs get, and
-// the recent connection warm-ups; the downloads subsystem, which takes the tabs' downloads.
-// Handlers that need it take it as their context; it carries the platform too.
+// each open tab's state, who observes tab page loads, the overscroll colour new tabs get, the
+// recent connection warm-ups and the early tab not yet claimed; the downloads subsystem, which
+// takes the tabs' downloads. Handlers that need it take it as their context; it carries the
+// platform too.
 
 #include <optional>
 #include <string>
 
 #include "downloads/downloads.h"
 #include "shell/shell.h"
+#include "tabs/early_tab.h"
 #include "tabs/preconnect.h"
 #include "tabs/tab_observer.h"
 #include "tabs/tab_owners.h"
@@ -42,6 +44,7 @@ struct Tabs {
     TabObservers observers;
     OverscrollColor overscroll;
     RecentWarmups warmups;
+    EarlyTabs early;
 };
 
 }  // namespace vessaro::tabs

@@ -5,7 +5,7 @@
 namespace vessaro::windows {
 
 std::string tearoff_seed_statement(const std::string& url, const std::optional<std::string>& title,
-                                   bool incognito) {
+                                   bool incognito, const std::optional<std::string>& tab) {
     Json seed = Json::object();
     seed["url"] = url;
     if (title) {
@@ -13,6 +13,9 @@ std::string tearoff_seed_statement(const std::string& url, const std::optional<s
     }
     if (incognito) {
         seed["incognito"] = true;
+    }
+    if (tab) {
+        seed["tab"] = *tab;
     }
     return "window.__VESSARO_TEAROFF__ = " + to_json_text(seed) + ";";
 }

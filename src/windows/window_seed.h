@@ -1,7 +1,8 @@
 #pragma once
 
 // The seed a new browser window's chrome reads at start (`__VESSARO_TEAROFF__`): the page its
-// first tab opens, with that page's title, and whether the window is private.
+// first tab opens, with that page's title, whether the window is private, and the id of the
+// early tab built for that page, which the first tab claims.
 
 #include <optional>
 #include <string>
@@ -9,8 +10,10 @@
 namespace vessaro::windows {
 
 // The initialisation statement that defines the seed: members `url` (always), `title` (only
-// when given) and `incognito` (only, and always true, for a private window), in that order.
+// when given), `incognito` (only, and always true, for a private window) and `tab` (only when
+// given), in that order.
 std::string tearoff_seed_statement(const std::string& url, const std::optional<std::string>& title,
-                                   bool incognito);
+                                   bool incognito,
+                                   const std::optional<std::string>& tab = std::nullopt);
 
 }  // namespace vessaro::windows

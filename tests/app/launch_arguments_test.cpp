@@ -45,9 +45,28 @@ TEST_F(LaunchArguments, TurnEachArgumentIntoWhatItAsksToOpen) {
 TEST_F(LaunchArguments, SeedTheMainWindowWithTheFirstAddressAndKeepTheRest) {
     shell::WindowSpec main;
     std::vector<std::string> args{"--flag", "https://a.test/", "https://b.test/"};
-    seed_main_window(main, args, m_dir);
-    EXPECT_EQ(main.init_script, R"(window.__VESSARO_TEAROFF__ = {"url":"https://a.test/"};)");
+    const auto early = seed_main_window(main, args, m_dir, 36 * 36 + 35);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->id, "early-10z");
+    EXPECT_EQ(early->url, "https://a.test/");
+    EXPECT_EQ(main.init_script,
+              R"(window.__VESSARO_TEAROFF__ = {"url":"https://a.test/","tab":"early-10z"};)");
     EXPECT_EQ(args, (std::vector<std::string>{"--flag", "https://b.test/"}));
+}
+
+TEST_F(LaunchArguments, OnlyWebAndFileAddressesOpenBeforeTheChromeAsks) {
+    // Text goes through the chrome's address field, and other schemes through its own rules.
+    for (const std::string argument : {"example.com", "about:blank", "data:text/plain,x"}) {
+        shell::WindowSpec main;
+        std::vector<std::string> args{argument};
+        EXPECT_FALSE(seed_main_window(main, args, m_dir, 1)) << argument;
+        EXPECT_EQ(main.init_script.find("\"tab\""), std::string::npos) << main.init_script;
+    }
+    shell::WindowSpec main;
+    std::vector<std::string> args{"page one.html"};
+    const auto early = seed_main_window(main, args, m_dir, 1);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->url, "file://" + m_dir + "/page%20one.html");
 }
 
 TEST_F(LaunchArguments, OpenInTheFocusedBrowserWindowOrMain) {

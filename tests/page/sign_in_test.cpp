@@ -333,6 +333,13 @@ TEST_F(TabSignIn, ATabGoneElsewhereGetsNothing) {
     }
 }
 
+TEST_F(TabSignIn, ATabItsChromeHasNotClaimedOpensNoWindow) {
+    tabs.owners.record_held("p1", "win-2");
+    set_request(kAuth, "com.vessaro");
+    load("https://app.vessaro.com/account");
+    EXPECT_TRUE(shell.sign_in.requests().empty());
+}
+
 TEST_F(TabSignIn, ATabWhoseOwnerWindowIsGoneIsNotServed) {
     shell.windows.labels = {"main"};
     set_request(kAuth, "com.vessaro");

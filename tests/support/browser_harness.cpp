@@ -41,9 +41,10 @@ Result<Json> wait_for_script(const std::function<void(std::function<void(ScriptR
 
 }  // namespace
 
-int run_browser_tests(int argc, char** argv, std::function<void(shell::ApplicationSetup&)> adjust) {
+int run_browser_tests(int argc, char** argv, std::function<void(shell::ApplicationSetup&)> adjust,
+                      BrowserStart start) {
     ::testing::InitGoogleTest(&argc, argv);
-    auto setup = app::make_application_setup();
+    auto setup = app::make_application_setup(start.options);
     if (adjust) {
         adjust(setup);
     }
@@ -65,9 +66,13 @@ int run_browser_tests(int argc, char** argv, std::function<void(shell::Applicati
         std::fprintf(stderr, "cannot build the browser: %s\n", application.error().c_str());
         return 1;
     }
-    char* program[] = {argv[0], nullptr};
+    std::vector<char*> program{argv[0]};
+    for (auto& arg : start.args) {
+        program.push_back(arg.data());
+    }
+    program.push_back(nullptr);
     g_application = application->get();
-    (*application)->run(1, program);
+    (*application)->run(static_cast<int>(program.size() - 1), program.data());
     if (tests.joinable()) {
         tests.join();
     }

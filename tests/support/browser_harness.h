@@ -7,7 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/run.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "shell/application.h"
@@ -16,10 +18,18 @@ namespace vessaro::test {
 
 using namespace std::chrono_literals;
 
+// How the browser under test starts: the arguments of its command line (after the program's
+// name) and what a run may change about start-up.
+struct BrowserStart {
+    std::vector<std::string> args;
+    app::StartOptions options;
+};
+
 // Call from main(): builds the browser exactly as the program does, lets `adjust` change the
 // setup (to observe hooks), runs the tests and returns their status.
 int run_browser_tests(int argc, char** argv,
-                      std::function<void(shell::ApplicationSetup&)> adjust = {});
+                      std::function<void(shell::ApplicationSetup&)> adjust = {},
+                      BrowserStart start = {});
 
 shell::Shell& browser();
 // The running application (the GTK shell), for the few tests that need the engine itself.

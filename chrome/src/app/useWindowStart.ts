@@ -1,4 +1,5 @@
-// The window's first tab: the tear-off seed's page, or a start tab.
+// The window's first tab: the tear-off seed's page (in the tab the shell built ahead for it,
+// when it names one), or a start tab.
 
 import { useEffect, useRef } from 'react';
 
@@ -13,7 +14,8 @@ export function useWindowStart(actions: WindowActions): void {
     }
     started.current = true;
     isIncognitoWindow();
-    const url = tearoffSeed()?.url ?? '';
-    actions.openTab(url === '' ? undefined : url);
+    const seed = tearoffSeed();
+    const url = seed?.url ?? '';
+    actions.openTab(url === '' ? undefined : url, seed?.tab);
   }, [actions]);
 }

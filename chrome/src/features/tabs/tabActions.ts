@@ -21,8 +21,11 @@ import type { ChromeState, ChromeTab, TabGroup } from './types';
 export const SESSION_WRITE_WAIT_MS = 1000;
 
 export interface TabActions extends TabTransfer {
-  /** Opens a start tab without input, else a web tab with the normalised input. */
-  openTab: (input?: string) => void;
+  /**
+   * Opens a start tab without input, else a web tab with the normalised input; with `id`, the
+   * tab the shell built ahead for that address, which it then shows.
+   */
+  openTab: (input?: string, id?: string) => void;
   /**
    * Opens a web tab for an address a page asked for, unchanged, if a page may open it; behind
    * the active tab for a link the user opened in the background.
@@ -97,21 +100,21 @@ export function createTabActions({
       'create_tab failed',
     );
 
-  const openWebTab = (url: string, background = false) => {
-    const tab = webTab(url);
+  const openWebTab = (url: string, background = false, id?: string) => {
+    const tab = webTab(url, id);
     dispatch({ type: 'open', tab, background });
     remember(url);
     void createTab(tab.id, url);
   };
 
-  const openTab = (input?: string) => {
+  const openTab = (input?: string, id?: string) => {
     const url = input === undefined ? '' : normalizeInput(input);
     if (url === '') {
       dispatch({ type: 'open', tab: startTab() });
       toolbar.reveal();
       return;
     }
-    openWebTab(url);
+    openWebTab(url, false, id);
   };
 
   // Restored web tabs that have no web view yet.
