@@ -166,6 +166,9 @@ bool click_chrome_element(const std::string& window, const std::string& selector
 }
 
 std::optional<shell::Rect> web_view_placement(const std::string& label) {
+    if (!wait_until([&] { return !web_view_parked(label); }, 5s)) {
+        return std::nullopt;
+    }
     return ask_web_view<shell::Rect>(label, [](WebKitWebView* view) -> std::optional<shell::Rect> {
         GtkWidget* widget = GTK_WIDGET(view);
         GtkWidget* layer = gtk_widget_get_parent(widget);

@@ -49,6 +49,8 @@ std::optional<shell::Rect> element_rect(const std::string& label, const std::str
 bool click_chrome_element(const std::string& window, const std::string& selector, int button = 1);
 
 // Where a tab web view sits in its window's content area and its size, as the shell placed it.
+// A parked web view keeps its place but shows nowhere: this waits a few seconds for it to be
+// shown, and answers nothing if it stays parked.
 std::optional<shell::Rect> web_view_placement(const std::string& label);
 // Whether a tab web view is parked: kept, but not shown in its window (false when there is no
 // such web view).
