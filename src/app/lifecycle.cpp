@@ -12,10 +12,9 @@
 
 namespace vessaro::app {
 
-void on_started(Browser& browser, const std::optional<tabs::EarlyTab>& early_tab,
-                std::chrono::milliseconds early_tab_keep) {
-    // Content rules are compiled first, then crashes are journaled, then the launch is
-    // recorded. The early tab's first request waits for the rules.
+void on_starting(Browser& browser, const std::optional<tabs::EarlyTab>& early_tab,
+                 std::chrono::milliseconds early_tab_keep) {
+    // The early tab's first request waits for the content rules.
     std::function<void()> open_early;
     if (early_tab) {
         tabs::plan_early_tab(browser.tabs, "main", *early_tab);
@@ -30,6 +29,10 @@ void on_started(Browser& browser, const std::optional<tabs::EarlyTab>& early_tab
         };
     }
     browser.blocking.start(std::move(open_early));
+}
+
+void on_started(Browser& browser) {
+    // Content rules are loading already; crashes are journaled, then the launch is recorded.
     install_panic_hook(browser.journal);
     browser.journal.on_launch();
 }

@@ -136,13 +136,15 @@ shell::ApplicationSetup make_application_setup(const StartOptions& options) {
     setup.prepare_main_window = [state](shell::WindowSpec& main_window,
                                         std::vector<std::string>& args, const std::string& cwd) {
         state->early_tab = seed_main_window(main_window, args, cwd, now_ms());
+        return state->early_tab.has_value();
     };
     // The main window's first tab, restored or given on the command line, is a tab of the
     // shared persistent store.
     setup.spare_tab_store = tabs::persistent_store_id();
-    setup.on_started = [state, keep = options.early_tab_keep](shell::Shell& shell) {
-        on_started(state->over(shell), state->early_tab, keep);
+    setup.on_starting = [state, keep = options.early_tab_keep](shell::Shell& shell) {
+        on_starting(state->over(shell), state->early_tab, keep);
     };
+    setup.on_started = [state](shell::Shell& shell) { on_started(state->over(shell)); };
     setup.on_run_event = [state](shell::Shell& shell, const shell::RunEvent& event) {
         on_run_event(state->over(shell), event);
     };

@@ -46,17 +46,21 @@ struct ApplicationSetup {
 
     // Sees the first launch's arguments before the main window is built; it may adjust the
     // window and takes the arguments it used out of the list. What is left arrives as an
-    // Arguments run event once the window exists.
-    std::function<void(WindowSpec& main_window, std::vector<std::string>& args,
+    // Arguments run event once the window exists. True when a page opens in the window's first
+    // tab at once, before its chrome asks: the spare tab then starts before the chrome.
+    std::function<bool(WindowSpec& main_window, std::vector<std::string>& args,
                        const std::string& cwd)>
         prepare_main_window;
     // The website-data store of the tab the main window's chrome is expected to ask for first:
     // with one, the shell starts a spare tab web view of that store (and so its web process)
-    // while the chrome loads, and keeps it for the first tab of that store for `spare_tab_keep`.
+    // beside the chrome, and keeps it for the first tab of that store for `spare_tab_keep`.
     std::optional<std::array<uint8_t, 16>> spare_tab_store;
     std::chrono::milliseconds spare_tab_keep{20000};
     // Runs once on the main thread after the main window exists.
     std::function<void(Shell&)> on_started;
+    // Runs once on the main thread just before the main window is built: for work that the
+    // window's first page waits for, so that it runs while the window is built.
+    std::function<void(Shell&)> on_starting;
     // Every application run event, on the main thread.
     std::function<void(Shell&, const RunEvent&)> on_run_event;
     // Every request from a chrome web view that passes the access rule, on the delivery thread.

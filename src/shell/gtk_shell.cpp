@@ -108,10 +108,11 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
             g_application_quit(G_APPLICATION(shell->m_app));
             return 1;
         }
+        bool tab_at_once = false;
         if (shell->m_setup.prepare_main_window) {
-            shell->m_setup.prepare_main_window(shell->m_setup.main_window, args, cwd);
+            tab_at_once = shell->m_setup.prepare_main_window(shell->m_setup.main_window, args, cwd);
         }
-        shell->start_main_window();
+        shell->start_main_window(tab_at_once);
         if (!args.empty()) {
             shell->run_event(RunEvent{RunEvent::Arguments{std::move(args), std::move(cwd)}});
         }
@@ -150,17 +151,29 @@ void GtkShell::on_shutdown(GApplication*, gpointer self) {
     shell->m_windows.clear();
 }
 
-void GtkShell::start_main_window() {
+void GtkShell::start_main_window(bool tab_at_once) {
+    // The first tab's web process starts beside the chrome's: before it when a page opens in
+    // that tab at once, and otherwise once the chrome's page is on its way.
+    const auto start_spare = [this] {
+        if (m_setup.spare_tab_store) {
+            m_spare_tab =
+                SpareTab::start(m_contexts->tabs(*m_setup.spare_tab_store), m_setup.spare_tab_keep);
+        }
+    };
+    if (m_setup.on_starting) {
+        m_setup.on_starting(m_shell);
+    }
+    if (tab_at_once) {
+        start_spare();
+    }
     auto created = create_window(m_setup.main_window);
     if (!created) {
         std::fprintf(stderr, "cannot open the main window: %s\n", created.error().c_str());
         g_application_quit(G_APPLICATION(m_app));
         return;
     }
-    // The chrome's page is on its way; the first tab's web process starts beside it.
-    if (m_setup.spare_tab_store) {
-        m_spare_tab =
-            SpareTab::start(m_contexts->tabs(*m_setup.spare_tab_store), m_setup.spare_tab_keep);
+    if (!tab_at_once) {
+        start_spare();
     }
     if (m_setup.on_started) {
         m_setup.on_started(m_shell);

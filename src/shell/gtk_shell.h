@@ -168,7 +168,7 @@ private:
     static int on_command_line(GApplication* app, GApplicationCommandLine* command_line,
                                gpointer self);
     static void on_shutdown(GApplication* app, gpointer self);
-    void start_main_window();
+    void start_main_window(bool tab_at_once);
     void install_menu_bar();
     void run_event(const RunEvent& event);
     void handle_shell_request(ChromeView& view, const std::string& name, const Json& args,

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                                                   std::vector<std::string>& args,
                                                   const std::string& cwd) {
                 const std::string address = args.empty() ? "" : args.front();
-                prepare(window, args, cwd);
+                const bool at_once = prepare(window, args, cwd);
                 const std::string seed = window.init_script;
                 const auto at = seed.find("\"tab\":\"");
                 if (at != std::string::npos) {
@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
                     test::g_early_id = seed.substr(start_at, seed.find('"', start_at) - start_at);
                 }
                 window.init_script = windows::tearoff_seed_statement(address, std::nullopt, false);
+                return at_once;
             };
         },
         std::move(start));
