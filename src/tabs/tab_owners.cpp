@@ -28,7 +28,7 @@ bool TabOwners::claim(shell::Events& events, const std::string& tab_id) {
     }
     const std::string& chrome = m_by_tab[tab_id];
     for (auto& waiting : held->second) {
-        protocol::emit_to(events, chrome, waiting.event, std::move(waiting.payload));
+        protocol::emit_to(events, chrome, *waiting.event, std::move(waiting.payload));
     }
     m_held.erase(held);
     return true;
@@ -61,7 +61,7 @@ void TabOwners::emit_to_owner(shell::Events& events, const std::string& tab_id,
     {
         std::lock_guard lock(m_mutex);
         if (auto held = m_held.find(tab_id); held != m_held.end()) {
-            held->second.push_back(HeldEvent{event, std::move(payload)});
+            held->second.push_back(HeldEvent{&event, std::move(payload)});
             if (held->second.size() > kHeldEventLimit) {
                 held->second.pop_front();
             }

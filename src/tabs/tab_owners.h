@@ -44,7 +44,8 @@ public:
 
 private:
     struct HeldEvent {
-        protocol::EventSpec event;
+        // One of the event table's entries, which live as long as the program.
+        const protocol::EventSpec* event;
         Json payload;
     };
 

@@ -39,14 +39,15 @@ protected:
     }
 
     void emit(const std::string& url) {
-        tabs.owners.emit_to_owner(shell.events, "early-1", protocol::events::kTabUrl, Json(url));
+        tabs.owners.emit_to_owner(shell.events, "early-1", protocol::events::kTabOpenNew,
+                                  Json(url));
     }
 
-    // The tab://url payloads "main" received, in order.
+    // The payloads of the (string-carrying) event "main" received, in order.
     std::vector<std::string> urls_heard() const {
         std::vector<std::string> heard;
         for (const auto& event : shell.events.emitted()) {
-            if (event.target == "main" && event.event == "tab://url") {
+            if (event.target == "main" && event.event == "tab://open-new") {
                 heard.push_back(event.payload.get<std::string>());
             }
         }
@@ -146,7 +147,7 @@ TEST(TabOwnersHolding, KeepsTheNewestEventsOfAHeldTab) {
     TabOwners owners;
     owners.record_held("t1", "win-2");
     for (size_t i = 0; i < TabOwners::kHeldEventLimit + 10; ++i) {
-        owners.emit_to_owner(shell.events, "t1", protocol::events::kTabUrl,
+        owners.emit_to_owner(shell.events, "t1", protocol::events::kTabOpenNew,
                              Json(std::to_string(i)));
     }
     EXPECT_TRUE(shell.events.emitted().empty());
