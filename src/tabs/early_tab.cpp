@@ -65,6 +65,13 @@ std::optional<EarlyTabs::Entry> EarlyTabs::take(const std::string& id) {
     return entry;
 }
 
+void EarlyTabs::release(const std::string& id, const std::function<void()>& close) {
+    std::lock_guard lock(m_mutex);
+    if (m_tabs.erase(id) != 0) {
+        close();
+    }
+}
+
 void plan_early_tab(Tabs& tabs, const std::string& chrome, const EarlyTab& tab) {
     tabs.early.plan(tab, chrome);
 }
@@ -86,8 +93,8 @@ Result<void> open_early_tab(Tabs& tabs, const std::string& id, shell::Rect size,
     });
     if (opened) {
         tabs.shell.threads.start_worker([&tabs, id, keep](std::stop_token stop) {
-            if (shell::sleep_unless_stopped(stop, keep) && tabs.early.take(id)) {
-                (void)close_tab(tabs, id);
+            if (shell::sleep_unless_stopped(stop, keep)) {
+                tabs.early.release(id, [&] { (void)close_tab(tabs, id); });
             }
         });
     }

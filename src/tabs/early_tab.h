@@ -50,6 +50,9 @@ public:
                        const std::function<Result<void>(const Entry&)>& build);
     // Removes the entry and returns it, when there is one.
     std::optional<Entry> take(const std::string& id);
+    // Removes the entry, when there is one, and runs `close` under the lock `take` waits for,
+    // so that a claim that comes too late finds the tab wholly gone.
+    void release(const std::string& id, const std::function<void()>& close);
 
 private:
     std::mutex m_mutex;

@@ -5,6 +5,8 @@ namespace vessaro::tabs {
 void TabOwners::record(const std::string& tab_id, const std::string& chrome) {
     std::lock_guard lock(m_mutex);
     m_by_tab[tab_id] = chrome;
+    // The chrome knows this tab: nothing of an earlier one of that id waits for it.
+    m_held.erase(tab_id);
 }
 
 void TabOwners::forget(const std::string& tab_id) {

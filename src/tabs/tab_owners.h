@@ -18,7 +18,8 @@ namespace vessaro::tabs {
 
 class TabOwners {
 public:
-    // Written by create_tab (replacing an earlier entry) and close_tab, and by nothing else.
+    // Written by create_tab (replacing an earlier entry, held or not) and close_tab, and by
+    // nothing else but the early tab (record_held, claim).
     void record(const std::string& tab_id, const std::string& chrome);
     void forget(const std::string& tab_id);
 
