@@ -222,8 +222,18 @@ TEST_F(ChromeWindow, MenuAcceleratorsActOnTheWindowWhileAPageHasTheKeyboardFocus
     ASSERT_TRUE(page_has_focus(bravo));
     const size_t menu_before = menu_actions().size();
 
+    // The click waits for the page-dismiss watch and for the page to settle below the toolbar,
+    // as in the test before.
+    const auto y = web_view_y(bravo);
+    ASSERT_TRUE(y);
+    const size_t arms = commands_named("arm_page_dismiss").size();
     press_keys("ctrl+l");
     EXPECT_TRUE(wait_until(toolbar_revealed));
+    ASSERT_TRUE(wait_until([&] {
+        auto armed = commands_named("arm_page_dismiss");
+        return armed.size() > arms && armed.back()["id"] == bravo;
+    }));
+    ASSERT_TRUE(wait_until([&] { return web_view_y(bravo) == *y + 44; }));
     auto placed = web_view_placement("tab-" + bravo);
     ASSERT_TRUE(placed);
     click_in_window("main", {placed->x + placed->width / 2, placed->y + placed->height / 2});
