@@ -17,7 +17,7 @@ void on_starting(Browser& browser, const std::optional<tabs::EarlyTab>& early_ta
     // The early tab's first request waits for the content rules.
     std::function<void()> open_early;
     if (early_tab) {
-        tabs::plan_early_tab(browser.tabs, "main", *early_tab);
+        browser.tabs.early.plan(*early_tab, "main");
         open_early = [&browser, id = early_tab->id, early_tab_keep] {
             const shell::Rect size{0, 0, windows::kBrowserWindowSize.width,
                                    windows::kBrowserWindowSize.height};

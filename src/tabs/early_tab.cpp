@@ -72,10 +72,6 @@ void EarlyTabs::release(const std::string& id, const std::function<void()>& clos
     }
 }
 
-void plan_early_tab(Tabs& tabs, const std::string& chrome, const EarlyTab& tab) {
-    tabs.early.plan(tab, chrome);
-}
-
 Result<void> open_early_tab(Tabs& tabs, const std::string& id, shell::Rect size,
                             std::chrono::milliseconds keep) {
     bool opened = false;

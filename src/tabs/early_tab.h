@@ -43,6 +43,8 @@ public:
         bool built = false;
     };
 
+    // Plans the early tab for `chrome`'s window: a claim before it is built builds the tab as
+    // asked, and the early one never is.
     void plan(const EarlyTab& tab, std::string chrome);
     // Runs `build` for a planned tab nobody has taken, under the lock `take` waits for, so
     // that a claim never meets a tab half built. An entry whose build fails goes.
@@ -58,10 +60,6 @@ private:
     std::mutex m_mutex;
     std::map<std::string, Entry> m_tabs;
 };
-
-// Plans the early tab for `chrome`'s window: a claim before it is built builds the tab as
-// asked, and the early one never is.
-void plan_early_tab(Tabs& tabs, const std::string& chrome, const EarlyTab& tab);
 
 // Builds the planned early tab, `size` large and parked, and closes it after `keep` unless
 // the chrome claimed it. Nothing when the chrome asked for the tab already.

@@ -34,7 +34,7 @@ protected:
 
     // Plans and builds the early tab of https://a.test/ for "main".
     void open(std::chrono::milliseconds keep = 60s) {
-        plan_early_tab(tabs, "main", EarlyTab{"early-1", "https://a.test/"});
+        tabs.early.plan(EarlyTab{"early-1", "https://a.test/"}, "main");
         ASSERT_TRUE(open_early_tab(tabs, "early-1", kSize, keep));
     }
 
@@ -115,7 +115,7 @@ TEST_F(EarlyTabTest, ATabAskedForDifferentlyReplacesTheEarlyOne) {
 }
 
 TEST_F(EarlyTabTest, AClaimBeforeTheEarlyTabIsBuiltLeavesNothingToBuild) {
-    plan_early_tab(tabs, "main", EarlyTab{"early-1", "https://a.test/"});
+    tabs.early.plan(EarlyTab{"early-1", "https://a.test/"}, "main");
     ASSERT_TRUE(create_tab(tabs, "main", "early-1", "https://a.test/", kContent, false));
     ASSERT_TRUE(open_early_tab(tabs, "early-1", kSize, 60s));
     const auto specs = shell.web_views.specs();
