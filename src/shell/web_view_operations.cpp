@@ -11,13 +11,30 @@
 #include "shell/chrome_view.h"
 #include "shell/gtk_shell.h"
 #include "shell/main_thread.h"
+#include "shell/window_host.h"
 
 namespace vessaro::shell {
 
 void GtkShell::park_web_view(const std::string& label) {
     MainThread::post([this, label] {
-        if (ChildView* view = find_child_view(label)) {
-            view->park();
+        ChildView* view = find_child_view(label);
+        if (!view) {
+            return;
+        }
+        // A parked page cannot keep the keyboard: its window would be left with no focus at
+        // all, and keys typed next would reach nothing. Its chrome takes the focus instead
+        // (a request to focus the page can arrive just before the chrome shows another tab).
+        GtkWidget* widget = GTK_WIDGET(view->web_view());
+        const bool had_focus = gtk_widget_is_focus(widget);
+        view->park();
+        if (!had_focus) {
+            return;
+        }
+        for (const auto& [window_label, host] : m_windows) {
+            if (GTK_WIDGET(host->window()) == gtk_widget_get_toplevel(widget)) {
+                gtk_widget_grab_focus(GTK_WIDGET(host->chrome().web_view()));
+                return;
+            }
         }
     });
 }

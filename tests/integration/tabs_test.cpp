@@ -91,14 +91,18 @@ bool strip_shows_icon_data(const std::string& window) {
     });
 }
 
-// Whether the tab's web view has the keyboard focus of its window.
-bool has_keyboard_focus(const std::string& id) {
+// Whether the web view has the keyboard focus of its window.
+bool web_view_has_keyboard_focus(const std::string& label) {
     auto answer = std::make_shared<std::promise<bool>>();
     auto future = answer->get_future();
-    shell::with_native_web_view(application(), "tab-" + id, [answer](WebKitWebView* view) {
+    shell::with_native_web_view(application(), label, [answer](WebKitWebView* view) {
         answer->set_value(gtk_widget_is_focus(GTK_WIDGET(view)));
     });
     return future.wait_for(5s) == std::future_status::ready && future.get();
+}
+
+bool has_keyboard_focus(const std::string& id) {
+    return web_view_has_keyboard_focus("tab-" + id);
 }
 
 class Tabs : public ::testing::Test {
@@ -151,6 +155,17 @@ TEST_F(Tabs, AreCreatedShownParkedAndClosedAndTheirEventsGoToTheirOwnerChrome) {
     EXPECT_TRUE(page_is("reg2", "document.visibilityState", Json("hidden")));
     // A parked tab does not take the keyboard; the shown one does.
     ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg2"}}));
+    ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg1"}}));
+    EXPECT_TRUE(wait_until([] { return has_keyboard_focus("reg1"); }));
+    // A page that had the keyboard when it was parked leaves it to the chrome, not to nothing.
+    ASSERT_TRUE(invoke_from(
+        "main", "show_tab",
+        {{"id", "a-start-tab"}, {"ids", {"reg1", "reg2"}}, {"bounds", bounds(0, 90, 640, 400)}}));
+    EXPECT_TRUE(wait_until([] { return web_view_has_keyboard_focus("main"); }));
+    EXPECT_FALSE(has_keyboard_focus("reg1"));
+    ASSERT_TRUE(invoke_from(
+        "main", "show_tab",
+        {{"id", "reg1"}, {"ids", {"reg1", "reg2"}}, {"bounds", bounds(0, 90, 640, 400)}}));
     ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg1"}}));
     EXPECT_TRUE(wait_until([] { return has_keyboard_focus("reg1"); }));
     ASSERT_TRUE(invoke_from("main", "focus_tab", {{"id", "reg2"}}));
