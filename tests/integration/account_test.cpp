@@ -243,8 +243,7 @@ void expect_signed_in_as_ada(const std::string& me_tab) {
         << page_identity(me_tab);
     EXPECT_TRUE(wait_until([] { return chip_label() == "Account: Ada Lovelace"; })) << chip_label();
     // A new start tab greets her by name.
-    ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+t");
+    ASSERT_TRUE(new_tab_with_keys());
     EXPECT_TRUE(wait_until([] {
         auto greeting =
             chrome_value("document.querySelector('.start-greeting')?.textContent ?? ''");
@@ -476,8 +475,7 @@ TEST(Account, TheTokenReachesOnlyTheServiceHostAndARepeatedIdentitySendsNothing)
     }));
     // A page on Google's host (127.0.0.2, not trusted) is never handed the token.
     ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(focus_address_field());
     const std::string other_host = origins().google + "/o/oauth2/v2/auth";
     ASSERT_TRUE(type_address(other_host));
     press_keys("Return");
@@ -489,8 +487,7 @@ TEST(Account, TheTokenReachesOnlyTheServiceHostAndARepeatedIdentitySendsNothing)
     // token as it becomes ready, and the first tab hears nothing more.
     const int heard = identities_heard();
     const int sent_to_me = sessions_sent_to(me);
-    press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(new_tab_with_keys());
     ASSERT_TRUE(type_address(origins().service + "/notes"));
     press_keys("Return");
     std::string notes;
@@ -541,8 +538,7 @@ TEST(Account, ClearingForTheNextUserClosesEveryWindowAndLeavesNothingBehind) {
     EXPECT_EQ(chip_label(), "Account");
 
     // The service's page is signed out too.
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(focus_address_field());
     ASSERT_TRUE(type_address(origins().service + "/me"));
     press_keys("Return");
     std::string me;
@@ -597,7 +593,7 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
                        "!!document.querySelector('#microsoft')") == Json(true);
     }));
     // The route completes at once: a new start tab's chooser marks the method as the last used.
-    press_keys("ctrl+t");
+    ASSERT_TRUE(new_tab_with_keys());
     ASSERT_TRUE(wait_until([] { return card_view() == "Sign in/chooser"; })) << card_view();
     EXPECT_TRUE(wait_until([] {
         return chrome_shows(
@@ -611,7 +607,7 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
         ASSERT_NO_FATAL_FAILURE(shoot_main("account-chooser-last-used.png"));
     }
     // The first tab is the one on the login page.
-    ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab]"));
+    ASSERT_NO_FATAL_FAILURE(click(".tab-strip [role=tab]"));
     // The page's own button, clicked in the tab.
     const auto rect = element_rect("tab-" + login, "#microsoft");
     const auto placed = web_view_placement("tab-" + login);

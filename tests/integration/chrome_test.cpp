@@ -52,13 +52,8 @@ void enter_address(const std::string& url) {
 
 // Opens a new tab with Control+T and loads `url` from its address field, typed.
 void open_tab_with_keys(const std::string& url) {
-    const size_t before = tab_ids().size();
-    press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([&] {
-        return tab_ids().size() == before + 1 && strip().ends_with("*New Tab") &&
-               address_field_focused();
-    })) << strip()
-        << ", focused window: " << browser().windows.focused_window().value_or("none")
+    ASSERT_TRUE(new_tab_with_keys() && strip().ends_with("*New Tab"))
+        << strip() << ", focused window: " << browser().windows.focused_window().value_or("none")
         << ", chrome focus: "
         << chrome_value(
                "[document.hasFocus(), document.activeElement?.tagName, "

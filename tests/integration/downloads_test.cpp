@@ -351,8 +351,7 @@ TEST(DownloadNotices, TheOwnerWindowShowsEachStepUntilTheNoticeLeaves) {
 
     // The user types the page's address into the first window and clicks the link.
     ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(focus_address_field());
     ASSERT_TRUE(type_address(server().url("/page")));
     press_keys("Return");
     ASSERT_TRUE(wait_until([] { return strip().ends_with("Reports"); })) << strip();

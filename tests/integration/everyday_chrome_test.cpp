@@ -46,9 +46,7 @@ void enter_address(const std::string& url) {
 
 // Opens a start tab with Control+T and loads `url` from its address field.
 void open_tab_with_keys(const std::string& url) {
-    const int before = tab_count();
-    press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([&] { return tab_count() == before + 1 && address_field_focused(); }));
+    ASSERT_TRUE(new_tab_with_keys());
     enter_address(url);
     ASSERT_TRUE(wait_until([&] {
         auto created = commands_named("create_tab");

@@ -62,8 +62,7 @@ bool composited() {
 // Types into the address field and waits for `rows` rows in the panel.
 void suggest(const std::string& text, int rows) {
     ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(focus_address_field());
     type_text(text);
     ASSERT_TRUE(wait_until([&] { return panel_rows() == rows; })) << panel_rows();
 }

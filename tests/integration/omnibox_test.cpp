@@ -104,8 +104,7 @@ std::string last_navigation() {
 // Control+L over the main window, then the text typed into the field.
 void type_in_omnibox(const std::string& text) {
     ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    ASSERT_TRUE(focus_address_field());
     type_text(text);
     ASSERT_TRUE(wait_until(
         [&] { return chrome_value("document.querySelector('.address-field')?.value") == text; }));
@@ -268,11 +267,8 @@ TEST(Omnibox, AClickOnARowChoosesItWhileTheFieldKeepsTheFocus) {
 }
 
 TEST(Omnibox, AnOpenTabRowSwitchesToThatTab) {
-    ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+t");
-    ASSERT_TRUE(wait_until([] {
-        return address_field_focused() && strip() == "cats and dogs | *New Tab";
-    })) << strip();
+    ASSERT_TRUE(new_tab_with_keys());
+    ASSERT_TRUE(wait_until([] { return strip() == "cats and dogs | *New Tab"; })) << strip();
     type_text("second");
     press_keys("Return");
     ASSERT_TRUE(wait_until([] { return strip() == "cats and dogs | *second"; })) << strip();
@@ -345,8 +341,7 @@ TEST(Omnibox, APickInOneWindowLeavesTheOtherUnchangedAlsoWhenItsToolbarOpensLate
 
     // The other window opens its address row afterwards: the pick is not replayed into it.
     ASSERT_TRUE(activate_window(other));
-    press_keys("ctrl+l");
-    ASSERT_TRUE(wait_until([&] { return address_field_focused_in(other); }));
+    ASSERT_TRUE(focus_address_field(other));
     EXPECT_EQ(chrome_value("document.querySelector('.address-field').value", other),
               find_url("elsewhere"));
     EXPECT_EQ(other_strip(), "elsewhere");

@@ -115,12 +115,9 @@ std::string start_text(const std::string& selector) {
 // Opens `url` in a new tab of the main window by typing it into the address field; answers the
 // tab's id once its page loaded.
 std::string open_typed(const std::string& url) {
-    EXPECT_TRUE(activate_window("main"));
     const Mark from = mark();
-    press_keys("ctrl+t");
+    EXPECT_TRUE(new_tab_with_keys());
     EXPECT_TRUE(wait_until([] { return chrome_shows("!!document.querySelector('.start')"); }));
-    press_keys("ctrl+l");
-    EXPECT_TRUE(wait_until([] { return address_field_focused(); }));
     EXPECT_TRUE(type_address(url));
     press_keys("Return");
     std::string id;
@@ -180,8 +177,7 @@ TEST(StartPage, SignedInItGreetsTheUserAndItsTilesOpenTheServicesPages) {
                                    to_json_text(Json{{"mood", "vessaro"}, {"mode", "light"}})),
               200);
     ASSERT_NO_FATAL_FAILURE(sign_in_as_ada());
-    ASSERT_TRUE(activate_window("main"));
-    press_keys("ctrl+t");
+    ASSERT_TRUE(new_tab_with_keys());
     ASSERT_TRUE(wait_until([] {
         return start_text(".start-greeting").find("Ada") != std::string::npos;
     })) << start_text(".start");
@@ -202,7 +198,7 @@ TEST(StartPage, SignedInItGreetsTheUserAndItsTilesOpenTheServicesPages) {
     }));
 
     // Again a start tab, with the recent addresses under the tiles.
-    press_keys("ctrl+t");
+    ASSERT_TRUE(new_tab_with_keys());
     EXPECT_TRUE(
         wait_until([] { return chrome_shows("!!document.querySelector('.start-recents')"); }));
     if (shooting()) {
@@ -223,7 +219,7 @@ TEST(StartPage, TheUsersMoodColoursTheChromeAndTheStartPage) {
     EXPECT_TRUE(wait_until([] {
         return chrome_value("document.documentElement.dataset.chromeTone") == Json("dark");
     })) << chrome_value("document.documentElement.dataset.chromeTone");
-    press_keys("ctrl+t");
+    ASSERT_TRUE(new_tab_with_keys());
     EXPECT_TRUE(
         wait_until([] { return start_text(".start-greeting").find("Ada") != std::string::npos; }));
     if (shooting()) {

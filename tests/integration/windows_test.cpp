@@ -160,7 +160,8 @@ void close_all_but_main() {
             browser().windows.close_window(label);
         }
     }
-    ASSERT_TRUE(wait_until([] { return window_labels() == std::vector<std::string>{"main"}; }));
+    ASSERT_TRUE(wait_until([] { return window_labels() == std::vector<std::string>{"main"}; }))
+        << testing::PrintToString(window_labels());
 }
 
 bool position_is(const std::string& label, shell::Point expected) {
@@ -410,10 +411,15 @@ protected:
     void SetUp() override {
         WindowsTest::SetUp();
         // The window's blur closes the list and leaves the field focused, so nothing opens it
-        // again (a start tab takes its field's focus back when it loses it).
-        ASSERT_TRUE(eval("main", "window.dispatchEvent(new Event('blur')); true"));
+        // again (a start tab takes its field's focus back when it loses it). The window first
+        // has the focus: its coming back (from a window the last test closed) focuses the field
+        // again, which opens the list.
+        ASSERT_TRUE(activate_window("main"));
+        ASSERT_TRUE(
+            wait_until([] { return value_in("main", "document.hasFocus()") == Json(true); }));
         ASSERT_TRUE(wait_until([] {
             return value_in("main",
+                            "window.dispatchEvent(new Event('blur')); "
                             "document.querySelector('.address-field[aria-expanded=\"true\"]') === "
                             "null") == Json(true);
         }));
@@ -747,7 +753,13 @@ TEST_F(MenuShortcuts, ControlTInASecondWindowsPageOpensTheTabInThatWindow) {
     press_keys("ctrl+t");
     EXPECT_TRUE(strip_is(other, {"Field", "New Tab"}));
     EXPECT_EQ(strip("main"), main_strip);
-    // The keyboard focus left the page for the new tab's address field.
+    // The keyboard focus leaves the page for the new tab's address field; the strip shows the
+    // tab a moment before the field has the focus.
+    ASSERT_TRUE(wait_until([&] {
+        return value_in(other,
+                        "document.hasFocus() && "
+                        "document.activeElement?.className === 'address-field'") == Json(true);
+    }));
     type_text("typed");
     EXPECT_TRUE(wait_until([&] {
         return value_in(other, "document.querySelector('.address-field').value") == Json("typed");

@@ -59,6 +59,16 @@ std::vector<Json> commands_named(const std::string& name) {
     return found;
 }
 
+std::string last_commands(std::size_t count) {
+    std::lock_guard lock(recorded().mutex);
+    const auto& all = recorded().commands;
+    std::string text;
+    for (std::size_t i = all.size() > count ? all.size() - count : 0; i < all.size(); ++i) {
+        text += "\n  " + all[i].first + " " + to_json_text(all[i].second);
+    }
+    return text;
+}
+
 std::vector<std::string> menu_actions() {
     std::lock_guard lock(recorded().mutex);
     return recorded().menu_actions;

@@ -18,6 +18,8 @@ void record_main_chrome(shell::ApplicationSetup& setup);
 // The arguments of every recorded command of that name, oldest first.
 std::vector<Json> commands_named(const std::string& name);
 std::vector<std::string> menu_actions();
+// The last `count` recorded commands as text ("name {args}"), oldest first, for messages.
+std::string last_commands(std::size_t count);
 
 // The value of a script in a chrome page, or the error text in angle brackets.
 Json chrome_value(const std::string& script, const std::string& window = "main");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <iostream>
 #include <memory>
 
 #include "shell/native_web_view.h"
@@ -86,6 +87,54 @@ void press_keys(const std::string& keys) {
 
 void type_text(const std::string& text) {
     xdotool("type --delay 8 " + quoted(text));
+}
+
+bool focus_address_field(const std::string& window) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (browser().windows.focused_window() != window && !activate_window(window)) {
+            continue;
+        }
+        press_keys("ctrl+l");
+        if (wait_until([&] { return address_field_focused_in(window); }, 5s)) {
+            return true;
+        }
+        std::cerr << "Ctrl+L left the address field of " << window
+                  << " unfocused (focused: " << browser().windows.focused_window().value_or("none")
+                  << ")\n";
+    }
+    return false;
+}
+
+bool new_tab_with_keys(const std::string& window) {
+    const auto tabs = [&] {
+        return chrome_value("document.querySelectorAll('.tab-strip [role=tab]').length", window);
+    };
+    const Json before = tabs();
+    if (!before.is_number()) {
+        return false;
+    }
+    const Json expected = before.get<int>() + 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (browser().windows.focused_window() != window && !activate_window(window)) {
+            continue;
+        }
+        press_keys("ctrl+t");
+        if (wait_until([&] { return tabs() == expected; }, 5s)) {
+            if (wait_until([&] { return address_field_focused_in(window); })) {
+                return true;
+            }
+            std::cerr << "The new tab's address field has no focus (focused: "
+                      << browser().windows.focused_window().value_or("none") << ", chrome: "
+                      << to_json_text(chrome_value("[document.hasFocus(), "
+                                                   "document.activeElement?.className]",
+                                                   window))
+                      << ")" << last_commands(12) << "\n";
+            return false;
+        }
+        std::cerr << "Ctrl+T opened no tab in " << window
+                  << " (focused: " << browser().windows.focused_window().value_or("none") << ")\n";
+    }
+    return false;
 }
 
 bool type_address(const std::string& text, const std::string& window) {

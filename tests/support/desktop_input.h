@@ -18,6 +18,14 @@ bool activate_window(const std::string& window);
 // focused window.
 void press_keys(const std::string& keys);
 void type_text(const std::string& text);
+// Presses Ctrl+L in the window and waits until its address field has the keyboard focus. A
+// key pressed while the machine is busy is now and then lost on its way through the X server;
+// Ctrl+L can be pressed again without harm, so it is, twice at most. False when the field
+// never had the focus.
+bool focus_address_field(const std::string& window = "main");
+// Presses Ctrl+T in the window and waits until its strip has one tab more and the new tab's
+// address field has the focus. Ctrl+T is pressed again only when no tab came.
+bool new_tab_with_keys(const std::string& window = "main");
 // Types `text` into the window's focused address field and waits until the field holds it. The
 // shortcut that focused the field reaches the chrome apart from the keys typed after it, so its
 // select-all can land after the first key and the next key replaces it: then the field's text
