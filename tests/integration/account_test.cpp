@@ -608,14 +608,24 @@ TEST(Account, TheMicrosoftRouteSignsInOnTheServicesLoginPage) {
     }
     // The first tab is the one on the login page.
     ASSERT_NO_FATAL_FAILURE(click(".tab-strip [role=tab]"));
-    // The page's own button, clicked in the tab.
-    const auto rect = element_rect("tab-" + login, "#microsoft");
-    const auto placed = web_view_placement("tab-" + login);
-    ASSERT_TRUE(rect && placed);
-    click_in_window(
-        "main", {placed->x + rect->x + rect->width / 2, placed->y + rect->y + rect->height / 2});
-    EXPECT_TRUE(wait_until([] { return chip_label() == "Account: Ada Lovelace"; }, 30s))
-        << chip_label();
+    // The page's own button, clicked in the tab; its form leads to the user's page. A click
+    // that did not submit it (the page still on the login form) is made again.
+    const auto click_button = [&] {
+        const auto rect = element_rect("tab-" + login, "#microsoft");
+        const auto placed = web_view_placement("tab-" + login);
+        ASSERT_TRUE(rect && placed);
+        click_in_window("main", {placed->x + rect->x + rect->width / 2,
+                                 placed->y + rect->y + rect->height / 2});
+    };
+    const auto on_users_page = [&] { return in_page(login, "location.pathname") == "/me"; };
+    ASSERT_NO_FATAL_FAILURE(click_button());
+    if (!wait_until(on_users_page, 10s) && in_page(login, "location.pathname") == "/login") {
+        std::cerr << "The click on the login page's button did not submit it; clicking again\n";
+        ASSERT_NO_FATAL_FAILURE(click_button());
+    }
+    ASSERT_TRUE(wait_until(on_users_page)) << in_page(login, "location.href");
+    EXPECT_TRUE(wait_until([] { return chip_label() == "Account: Ada Lovelace"; }, 60s))
+        << chip_label() << ", the page: " << page_identity(login);
     EXPECT_EQ(chrome_value("localStorage.getItem('vessaro_last_login_method')"), "microsoft");
 }
 

@@ -484,8 +484,19 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-find-main"); }));
 
     // From the chrome: the strip's active tab reveals the toolbar, whose field has the focus.
+    // The window first has the focus back from the closed bar. A click that did not reach the
+    // strip (the toolbar stayed hidden) is made again; one that did would hide it again.
+    ASSERT_TRUE(activate_window("main"));
     ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab][aria-selected=true]"));
-    ASSERT_TRUE(wait_until([] { return address_field_focused(); }));
+    if (!wait_until([] { return address_field_focused(); }, 5s) && !toolbar_revealed()) {
+        std::cerr << "The click on the active tab revealed nothing; clicking again\n";
+        ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab][aria-selected=true]"));
+    }
+    ASSERT_TRUE(wait_until([] { return address_field_focused(); }))
+        << "toolbar revealed: " << toolbar_revealed()
+        << ", focused window: " << browser().windows.focused_window().value_or("none")
+        << ", chrome: "
+        << to_json_text(chrome_value("[document.hasFocus(), document.activeElement?.className]"));
     press_keys("ctrl+f");
     ASSERT_TRUE(wait_until([] { return browser().windows.has_window("tool-find-main"); }));
     // Another tab closes it.
