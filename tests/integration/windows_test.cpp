@@ -154,16 +154,6 @@ std::string new_window(const std::set<std::string>& before) {
     return found;
 }
 
-void close_all_but_main() {
-    for (const auto& label : window_labels()) {
-        if (label != "main") {
-            browser().windows.close_window(label);
-        }
-    }
-    ASSERT_TRUE(wait_until([] { return window_labels() == std::vector<std::string>{"main"}; }))
-        << testing::PrintToString(window_labels());
-}
-
 bool position_is(const std::string& label, shell::Point expected) {
     return wait_until([&] {
         auto position = browser().windows.window_inner_position(label);
@@ -187,6 +177,48 @@ void place_window(const std::string& label, shell::Point position) {
 Json value_in(const std::string& label, const std::string& script) {
     auto value = eval(label, script, 5s);
     return value ? *value : Json("<" + value.error() + ">");
+}
+
+// Closes main's own address list the way a window's blur does, which leaves the field focused so
+// nothing opens the list again (a start tab takes its field's focus back when it loses it), and
+// waits for the request that parks its panel to go out. The window first has the focus: its
+// coming back (from a window closed before) would focus the field again and open the list.
+void close_the_main_address_list() {
+    ASSERT_TRUE(activate_window("main"));
+    ASSERT_TRUE(wait_until([] { return value_in("main", "document.hasFocus()") == Json(true); }));
+    ASSERT_TRUE(wait_until([] {
+        return value_in("main",
+                        "window.dispatchEvent(new Event('blur')); "
+                        "document.querySelector('.address-field[aria-expanded=\"true\"]') === "
+                        "null") == Json(true);
+    }));
+    ASSERT_TRUE(
+        call_async("main", "await new Promise((done) => setTimeout(done, 100)); return true;"));
+}
+
+// The other browser windows close with their panels. A main window built anew focuses its
+// address field, and once the recent addresses are read its list opens and builds main's
+// omnibox panel: that list is closed before main's own panels, or the panel comes back.
+void close_all_but_main() {
+    for (const auto& label : window_labels()) {
+        if (label != "main" && labels::is_browser_window_label(label)) {
+            browser().windows.close_window(label);
+        }
+    }
+    ASSERT_TRUE(wait_until([] {
+        const auto labels = window_labels();
+        return std::count_if(labels.begin(), labels.end(), [](const std::string& label) {
+                   return labels::is_browser_window_label(label);
+               }) == 1;
+    })) << testing::PrintToString(window_labels());
+    close_the_main_address_list();
+    for (const auto& label : window_labels()) {
+        if (label != "main") {
+            browser().windows.close_window(label);
+        }
+    }
+    ASSERT_TRUE(wait_until([] { return window_labels() == std::vector<std::string>{"main"}; }))
+        << testing::PrintToString(window_labels());
 }
 
 // Starts collecting an event's payloads in a chrome page, afresh.
@@ -410,22 +442,7 @@ class OverlayPanels : public WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        // The window's blur closes the list and leaves the field focused, so nothing opens it
-        // again (a start tab takes its field's focus back when it loses it). The window first
-        // has the focus: its coming back (from a window the last test closed) focuses the field
-        // again, which opens the list.
-        ASSERT_TRUE(activate_window("main"));
-        ASSERT_TRUE(
-            wait_until([] { return value_in("main", "document.hasFocus()") == Json(true); }));
-        ASSERT_TRUE(wait_until([] {
-            return value_in("main",
-                            "window.dispatchEvent(new Event('blur')); "
-                            "document.querySelector('.address-field[aria-expanded=\"true\"]') === "
-                            "null") == Json(true);
-        }));
-        // The list's closing parks a panel it showed; that request goes out before the test's.
-        ASSERT_TRUE(
-            call_async("main", "await new Promise((done) => setTimeout(done, 100)); return true;"));
+        close_the_main_address_list();
     }
 };
 
