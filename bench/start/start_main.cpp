@@ -4,13 +4,19 @@
 // loopback stand-in, signed out) and without one, interleaved round by round with the order
 // turned each round.
 //
+// Then the memory of the browser's own processes (this one, which runs the windows, and the
+// engine's processes with their sandbox helpers; not the service stand-in) with the main window
+// alone and with two more windows on their start pages, a few seconds after each change.
+//
 // The start page is looked for by polling the new window's page as fast as the bridge
 // answers (a round trip of a millisecond or two), so each figure may hold up to one poll more
-// than the page took.
+// than the page took, or 200 ms more when a poll went to the window's first, empty document
+// and was lost with it.
 //
 //   vessaro-bench-start [--runs=N]
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,11 +25,14 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/config.h"
 #include "support/browser_harness.h"
 #include "support/chrome_driving.h"
+#include "support/memory_meter.h"
+#include "support/process_tree.h"
 #include "support/report.h"
 #include "support/service_standin.h"
 #include "support/stats.h"
@@ -68,7 +77,9 @@ double open_to_start_drawn(const Config& config) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < deadline) {
-        auto start = eval(window, "!!document.querySelector('.start')", 1s);
+        // A question asked of the window's first, empty document may go unanswered when its
+        // page replaces it, so each waits only a moment.
+        auto start = eval(window, "!!document.querySelector('.start')", 200ms);
         shown = start && *start == Json(true);
     }
     EXPECT_TRUE(shown);
@@ -81,6 +92,23 @@ double open_to_start_drawn(const Config& config) {
     browser().windows.close_window(window);
     EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(window); }));
     return ms;
+}
+
+double footprint_mib() {
+    std::vector<bench::ProcessInfo> own;
+    for (const auto& process : bench::process_tree(getpid(), getpid())) {
+        if (process.pid == getpid() || process.name.starts_with("WebKit") ||
+            process.name == "bwrap" || process.name == "xdg-dbus-proxy") {
+            own.push_back(process);
+        }
+    }
+    auto memory = bench::measure_memory(own);
+    EXPECT_TRUE(memory) << (memory ? "" : memory.error());
+    return memory ? bench::to_mib(memory->unique_bytes) : -1;
+}
+
+void settle() {
+    std::this_thread::sleep_for(3s);
 }
 
 TEST(StartBench, WindowOpenToStartPageDrawn) {
@@ -104,6 +132,35 @@ TEST(StartBench, WindowOpenToStartPageDrawn) {
     bench::print_row("account service configured (stand-in)", bench::summarize(configured), 1,
                      "ms");
     bench::print_row("no account service", bench::summarize(bare), 1, "ms");
+
+    std::vector<double> alone;
+    std::vector<double> with_two;
+    std::vector<double> each;
+    for (int round = 0; round < std::max(1, bench::g_runs / 3); ++round) {
+        settle();
+        alone.push_back(footprint_mib());
+        std::vector<std::string> opened;
+        for (int i = 0; i < 2; ++i) {
+            const auto before = browser().windows.window_labels();
+            EXPECT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
+            opened.push_back(new_browser_window(before));
+            EXPECT_TRUE(wait_until([&] {
+                auto start = eval(opened.back(), "!!document.querySelector('.start')", 1s);
+                return start && *start == Json(true);
+            }));
+        }
+        settle();
+        with_two.push_back(footprint_mib());
+        each.push_back((with_two.back() - alone.back()) / 2);
+        for (const auto& window : opened) {
+            browser().windows.close_window(window);
+            EXPECT_TRUE(wait_until([&] { return !browser().windows.has_window(window); }));
+        }
+    }
+    bench::print_header("footprint (each physical page once)");
+    bench::print_row("main window alone", bench::summarize(alone), 1, "MiB");
+    bench::print_row("main window and two new windows", bench::summarize(with_two), 1, "MiB");
+    bench::print_row("each new window", bench::summarize(each), 1, "MiB");
 }
 
 }  // namespace
