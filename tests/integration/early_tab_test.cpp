@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
     test::BrowserStart start;
     start.args = {server.url("/first")};
     if (unclaimed) {
-        start.options.early_tab_keep = std::chrono::milliseconds(1500);
+        // Long enough that the early tab is still there when the chrome has loaded on a busy
+        // machine, which took close to 2 s beside another suite.
+        start.options.early_tab_keep = std::chrono::seconds(6);
         ::testing::GTEST_FLAG(filter) = "EarlyTab.AnUnclaimed*";
     } else {
         ::testing::GTEST_FLAG(filter) = "EarlyTab.TheFirstTab*";
