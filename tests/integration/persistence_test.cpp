@@ -434,7 +434,11 @@ std::vector<std::string> find_queries() {
 
 TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     ASSERT_TRUE(activate_window("main"));
-    ASSERT_TRUE(click_chrome_element("main", tab_of("One")));
+    // A click on the tab that is already active would reveal the toolbar (here and below).
+    if (!shows_active("One")) {
+        ASSERT_TRUE(click_chrome_element("main", tab_of("One")));
+    }
+    ASSERT_FALSE(toolbar_revealed());
     ASSERT_TRUE(wait_until([] { return !created_for(server().url("/One")).empty(); }));
     const std::string id = created_for(server().url("/One"));
     ASSERT_TRUE(page_is(id, "document.title", "One"));
@@ -487,16 +491,19 @@ TEST(FindBar, OpensFromThePageAndFromTheChromeStepsThroughMatchesAndCloses) {
     // The window first has the focus back from the closed bar. A click that did not reach the
     // strip (the toolbar stayed hidden) is made again; one that did would hide it again.
     ASSERT_TRUE(activate_window("main"));
-    ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab][aria-selected=true]"));
-    if (!wait_until([] { return address_field_focused(); }, 5s) && !toolbar_revealed()) {
-        std::cerr << "The click on the active tab revealed nothing; clicking again\n";
+    for (int attempt = 0; attempt < 3 && !toolbar_revealed(); ++attempt) {
+        if (attempt > 0) {
+            std::cerr << "The click on the active tab revealed nothing; clicking again\n";
+        }
         ASSERT_TRUE(click_chrome_element("main", ".tab-strip [role=tab][aria-selected=true]"));
+        wait_until([] { return toolbar_revealed(); }, 5s);
     }
     ASSERT_TRUE(wait_until([] { return address_field_focused(); }))
         << "toolbar revealed: " << toolbar_revealed()
         << ", focused window: " << browser().windows.focused_window().value_or("none")
         << ", chrome: "
-        << to_json_text(chrome_value("[document.hasFocus(), document.activeElement?.className]"));
+        << to_json_text(chrome_value("[document.hasFocus(), document.activeElement?.className]"))
+        << ", page focused: " << page_has_focus(id) << last_commands(10);
     press_keys("ctrl+f");
     ASSERT_TRUE(wait_until([] { return browser().windows.has_window("tool-find-main"); }));
     // Another tab closes it.
@@ -535,7 +542,9 @@ TEST(SiteInfo, TurningBlockingOffStoresTheOriginReloadsAndLetsTheThirdPartyThrou
     const std::string origin = server().url("");
     const auto tracker = [] { return server().requests_for("/tracker.js").size(); };
     ASSERT_TRUE(activate_window("main"));
-    ASSERT_TRUE(click_chrome_element("main", tab_of("Three")));
+    if (!shows_active("Three")) {
+        ASSERT_TRUE(click_chrome_element("main", tab_of("Three")));
+    }
     ASSERT_TRUE(wait_until([] { return shows_active("Three"); })) << strip();
     // Three loads with blocking on: nothing of the third party.
     ASSERT_TRUE(wait_until([] { return !created_for(server().url("/Three")).empty(); }));
@@ -591,7 +600,9 @@ TEST(SavedPages, TheStarSavesAndTheListRemovesThenOpensInOrder) {
     EXPECT_EQ(chrome_value("document.querySelector('.star-button')?.getAttribute('aria-pressed')"),
               "true");
 
-    ASSERT_TRUE(click_chrome_element("main", tab_of("Two")));
+    if (!shows_active("Two")) {
+        ASSERT_TRUE(click_chrome_element("main", tab_of("Two")));
+    }
     ASSERT_TRUE(wait_until([] { return shows_active("Two"); })) << strip();
     reveal_toolbar();
     ASSERT_TRUE(click_chrome_element("main", ".star-button"));
@@ -686,16 +697,42 @@ void press_share_row(const std::string& label) {
     ASSERT_TRUE(click_chrome_element("tool-share-main", selector));
 }
 
+// Where a panel, one of its elements and the address list are on the screen, for the message
+// of a press that was lost.
+std::string panel_placement(const std::string& panel, const std::string& selector) {
+    std::ostringstream text;
+    auto origin = browser().windows.window_inner_position(panel);
+    auto size = browser().windows.window_inner_size(panel);
+    auto rect = element_rect(panel, selector);
+    if (origin && size) {
+        text << "panel at " << origin->x << "," << origin->y << " sized " << size->width << "x"
+             << size->height;
+    }
+    if (rect) {
+        text << ", row at " << rect->x << "," << rect->y << " sized " << rect->width << "x"
+             << rect->height;
+    }
+    // The address list's panel floats over every other window while it is shown.
+    if (auto list = browser().windows.window_inner_position("omni-main")) {
+        auto list_size = browser().windows.window_inner_size("omni-main");
+        text << ", address list at " << list->x << "," << list->y << " sized "
+             << (list_size ? list_size->width : 0) << "x" << (list_size ? list_size->height : 0);
+    }
+    return text.str();
+}
+
 TEST(Share, EmailAndMessageGoToTheDesktopsHandlersAndCopyLinkStaysOnTheClipboard) {
     // Three is active after the saved list opened it; its address has & and # in it.
     const std::string url = server().url("/Three") + "?a=1&b=%C3%BC#part";
     ASSERT_TRUE(invoke_from("main", "navigate_tab",
                             {{"id", created_for(server().url("/Two"))}, {"url", url}}));
+    // Its load must have finished first: the end of a load hides a revealed toolbar.
     ASSERT_TRUE(wait_until([&] {
         return chrome_value(
-                   "document.querySelector('.tab-strip [role=tab][aria-selected=true]')"
-                   "?.title.includes(" +
-                   to_json_text(Json(url)) + ")") == true;
+                   "(() => { const tab = document.querySelector("
+                   "'.tab-strip [role=tab][aria-selected=true]'); return !!tab && "
+                   "tab.title.includes(" +
+                   to_json_text(Json(url)) + ") && !tab.querySelector('.spin'); })()") == true;
     }));
     open_share_panel();
     EXPECT_TRUE(share_row_shown("Email"));
@@ -727,13 +764,26 @@ TEST(Share, EmailAndMessageGoToTheDesktopsHandlersAndCopyLinkStaysOnTheClipboard
     bool copied = false;
     for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
         if (attempt > 0) {
-            std::fprintf(stderr, "the Copy link press was lost; pressing it again\n");
+            // All three rows first: a row that comes later moves Copy link down.
             open_share_panel();
+            ASSERT_TRUE(
+                wait_until([] { return share_row_shown("Message") && share_row_shown("Email"); }));
+            ASSERT_TRUE(panel_settled("share"));
         }
+        const std::string placed = panel_placement("tool-share-main", ".share-row:last-of-type");
+        const size_t hides = commands_from("tool-share-main", "hide_tool_overlay").size();
         press_share_row("Copy link");
         copied = wait_until([] { return share_row_shown("Copied"); }, 5s) ||
                  clipboard_text() == std::optional<std::string>(url);
         EXPECT_TRUE(wait_until([] { return !browser().windows.has_window("tool-share-main"); }));
+        if (!copied) {
+            std::cerr << "the Copy link press was lost (" << placed << "; the panel "
+                      << (commands_from("tool-share-main", "hide_tool_overlay").size() > hides
+                              ? "closed itself"
+                              : "was closed by the shell")
+                      << ", focused: " << browser().windows.focused_window().value_or("none") << ")"
+                      << last_commands(6) << "\n";
+        }
     }
     EXPECT_TRUE(copied);
     EXPECT_EQ(clipboard_text(), std::optional<std::string>(url));
