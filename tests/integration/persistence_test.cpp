@@ -738,7 +738,13 @@ TEST(Share, EmailAndMessageGoToTheDesktopsHandlersAndCopyLinkStaysOnTheClipboard
     EXPECT_TRUE(share_row_shown("Email"));
     EXPECT_FALSE(share_row_shown("Message"));
     press_share_row("Email");
-    ASSERT_TRUE(wait_until([] { return fs::exists(handler_record("mailto")); }, 20s));
+    // The handler's shell creates the file before it writes the line.
+    ASSERT_TRUE(wait_until(
+        [] {
+            return fs::exists(handler_record("mailto")) &&
+                   read_text(handler_record("mailto")).ends_with('\n');
+        },
+        20s));
     const std::string mail = read_text(handler_record("mailto"));
     EXPECT_TRUE(mail.starts_with("mailto:?subject=")) << mail;
     EXPECT_NE(mail.find("&body=http%3A%2F%2F127.0.0.1"), std::string::npos) << mail;
