@@ -66,23 +66,35 @@ double epoch_ms() {
         .count();
 }
 
-// Opens a window and answers the milliseconds to the first frame with its start page.
-double open_to_start_drawn(const Config& config) {
-    use_config(config);
+// Opens a new browser window and answers its label.
+std::string open_window() {
     const auto before = browser().windows.window_labels();
-    const double opened = epoch_ms();
     EXPECT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
     const std::string window = new_browser_window(before);
     EXPECT_FALSE(window.empty());
+    return window;
+}
+
+// Waits until the window's chrome shows its start page.
+bool start_page_shown(const std::string& window) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    bool shown = false;
-    while (!shown && std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
         // A question asked of the window's first, empty document may go unanswered when its
         // page replaces it, so each waits only a moment.
         auto start = eval(window, "!!document.querySelector('.start')", 200ms);
-        shown = start && *start == Json(true);
+        if (start && *start == Json(true)) {
+            return true;
+        }
     }
-    EXPECT_TRUE(shown);
+    return false;
+}
+
+// Opens a window and answers the milliseconds to the first frame with its start page.
+double open_to_start_drawn(const Config& config) {
+    use_config(config);
+    const double opened = epoch_ms();
+    const std::string window = open_window();
+    EXPECT_TRUE(start_page_shown(window));
     auto frame = call_async(window,
                             "await new Promise((resolve) => requestAnimationFrame(resolve)); "
                             "return performance.timeOrigin + performance.now();",
@@ -141,13 +153,8 @@ TEST(StartBench, WindowOpenToStartPageDrawn) {
         alone.push_back(footprint_mib());
         std::vector<std::string> opened;
         for (int i = 0; i < 2; ++i) {
-            const auto before = browser().windows.window_labels();
-            EXPECT_TRUE(invoke_from("main", "open_window", {{"url", ""}, {"title", nullptr}}));
-            opened.push_back(new_browser_window(before));
-            EXPECT_TRUE(wait_until([&] {
-                auto start = eval(opened.back(), "!!document.querySelector('.start')", 1s);
-                return start && *start == Json(true);
-            }));
+            opened.push_back(open_window());
+            EXPECT_TRUE(start_page_shown(opened.back()));
         }
         settle();
         with_two.push_back(footprint_mib());

@@ -206,8 +206,8 @@ void close_all_but_main() {
         }
     }
     ASSERT_TRUE(wait_until([] {
-        const auto labels = window_labels();
-        return std::count_if(labels.begin(), labels.end(), [](const std::string& label) {
+        const auto open = window_labels();
+        return std::count_if(open.begin(), open.end(), [](const std::string& label) {
                    return labels::is_browser_window_label(label);
                }) == 1;
     })) << testing::PrintToString(window_labels());
