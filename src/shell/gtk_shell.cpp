@@ -99,7 +99,13 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* command_li
     if (!shell->m_started) {
         shell->m_started = true;
         // Web pages are shown only in the sandbox; without it the program says why and ends.
-        if (auto sandbox = WebContexts::check_sandbox(); !sandbox) {
+        // The engine's one-time set-up, in its first contexts, runs while the sandbox answers.
+        auto sandbox_check = WebContexts::SandboxCheck::start();
+        shell->m_contexts->chrome();
+        if (shell->m_setup.spare_tab_store) {
+            shell->m_contexts->tabs(*shell->m_setup.spare_tab_store);
+        }
+        if (auto sandbox = sandbox_check.result(); !sandbox) {
             std::fprintf(stderr,
                          "vessaro: web pages run only in a sandbox, which cannot start here: %s "
                          "(it needs bubblewrap, xdg-dbus-proxy and unprivileged user "

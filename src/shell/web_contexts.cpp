@@ -1,10 +1,13 @@
 #include "shell/web_contexts.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "base/file_util.h"
 #include "shell/asset_scheme.h"
@@ -148,7 +151,7 @@ void WebContexts::release_private_tabs_if_unused(bool any_private_tab_left) {
     }
 }
 
-Result<void> WebContexts::check_sandbox() {
+WebContexts::SandboxCheck WebContexts::SandboxCheck::start() {
     // The namespaces the engine asks for, around the program it starts first.
     const char* argv[] = {kSandboxProgram,
                           "--ro-bind",
@@ -163,18 +166,58 @@ Result<void> WebContexts::check_sandbox() {
                           kBusFilterProgram,
                           "--version",
                           nullptr};
-    char* errors = nullptr;
-    int status = 0;
+    SandboxCheck check;
+    GPid pid = 0;
     GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
-                      nullptr, nullptr, nullptr, &errors, &status, &error)) {
-        std::string message = std::string(kSandboxProgram) + ": " + error->message;
+    if (!g_spawn_async_with_pipes(
+            nullptr, const_cast<char**>(argv), nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL),
+            nullptr, nullptr, &pid, nullptr, nullptr, &check.m_errors, &error)) {
+        check.m_failed_to_start = std::string(kSandboxProgram) + ": " + error->message;
         g_error_free(error);
-        return Error{message};
+        return check;
     }
-    const std::string said = first_line(errors ? errors : "");
-    g_free(errors);
+    check.m_pid = pid;
+    return check;
+}
+
+WebContexts::SandboxCheck::SandboxCheck(SandboxCheck&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)),
+      m_errors(std::exchange(other.m_errors, -1)),
+      m_failed_to_start(std::move(other.m_failed_to_start)) {}
+
+WebContexts::SandboxCheck::~SandboxCheck() {
+    (void)result();
+}
+
+Result<void> WebContexts::SandboxCheck::result() {
+    if (!m_failed_to_start.empty()) {
+        return Error{std::exchange(m_failed_to_start, {})};
+    }
+    if (m_pid < 0) {
+        return Error{"the sandbox was already asked about"};
+    }
+    // The whole error output is read before the wait, so that a chatty helper never blocks on
+    // a full pipe; only its start is kept.
+    std::string errors;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = ::read(m_errors, buffer, sizeof buffer);
+        if (got > 0) {
+            if (errors.size() < 4096) {
+                errors.append(buffer, static_cast<std::size_t>(got));
+            }
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(std::exchange(m_errors, -1));
+    const pid_t pid = std::exchange(m_pid, -1);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (!g_spawn_check_wait_status(status, nullptr)) {
+        const std::string said = first_line(errors);
         return Error{said.empty() ? std::string(kSandboxProgram) + " failed" : said};
     }
     return {};

@@ -42,9 +42,23 @@ public:
 
     // Whether the engine's sandbox can start here; the error says why not (in the sandbox
     // program's own words, e.g. that no user namespace can be made). The engine ends the whole
-    // program when it cannot start a sandboxed helper, so this is asked before any web view is
-    // made.
-    static Result<void> check_sandbox();
+    // program when it cannot start a sandboxed helper, so the answer is awaited before any web
+    // view is made. The question runs beside the caller: contexts can be made meanwhile.
+    class SandboxCheck {
+    public:
+        static SandboxCheck start();
+        SandboxCheck(SandboxCheck&& other) noexcept;
+        SandboxCheck& operator=(SandboxCheck&&) = delete;
+        ~SandboxCheck();
+        // Waits for the sandbox program's answer; asked once.
+        Result<void> result();
+
+    private:
+        SandboxCheck() = default;
+        int m_pid = -1;
+        int m_errors = -1;
+        std::string m_failed_to_start;
+    };
 
     // The identifier in its textual UUID form (8-4-4-4-12 lower-case hexadecimal digits).
     static std::string uuid_text(const std::array<uint8_t, 16>& id);
