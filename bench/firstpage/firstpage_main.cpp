@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +90,15 @@ struct Sample {
     double exec_to_page_ms = 0;
     // Exec → the program's own report of the page's load finishing (browser and floor).
     double exec_to_reported_ms = 0;
-    // Exec → the chrome page loaded (browser).
+    // Exec → the chrome page loaded, its first contentful paint, and the page's tab put on
+    // screen (browser).
     double exec_to_chrome_ms = 0;
+    double exec_to_painted_ms = 0;
+    double exec_to_shown_ms = 0;
+    // The chrome page's own times from its navigation start (browser): its DOM interactive, its
+    // DOMContentLoaded (its script has run), the end of its load event, its first contentful
+    // paint.
+    std::array<double, 4> chrome_page_ms{};
     double cpu_seconds = 0;
     GroupMemory memory;
 };
@@ -173,13 +181,16 @@ double ms_between(int64_t from_ns, int64_t to_ns) {
 }
 
 // Reads the program's reports until it has told when `url` finished loading and, for the
-// browser, when its chrome page loaded.
+// browser, when its chrome page loaded and painted and when the page's tab was put on screen.
 bool read_reports(LaunchedProgram& program, const Target& target, const std::string& url,
                   Sample& sample) {
     bool page = false;
     bool chrome = target.kind != Kind::Vessaro;
+    bool painted = chrome;
+    bool timed = chrome;
+    bool shown = chrome;
     const auto deadline = std::chrono::steady_clock::now() + kReportTimeout;
-    while (!page || !chrome) {
+    while (!page || !chrome || !painted || !timed || !shown) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         const auto line = program.next_report(std::max(left, 0ms));
@@ -190,6 +201,26 @@ bool read_reports(LaunchedProgram& program, const Target& target, const std::str
             chrome = true;
             sample.exec_to_chrome_ms =
                 ms_between(program.started_ns(), std::stoll(line->substr(7)));
+        } else if (!painted && line->starts_with("painted ")) {
+            painted = true;
+            sample.exec_to_painted_ms =
+                ms_between(program.started_ns(), std::stoll(line->substr(8)));
+        } else if (!timed && line->starts_with("chrome-timing ")) {
+            const std::vector<std::string> times = split_list(line->substr(14), ' ');
+            if (times.size() == sample.chrome_page_ms.size()) {
+                timed = true;
+                for (size_t i = 0; i < times.size(); ++i) {
+                    sample.chrome_page_ms[i] = std::atof(times[i].c_str());
+                }
+            }
+        } else if (!shown && line->starts_with("shown ")) {
+            const std::string rest = line->substr(6);
+            const size_t space = rest.find(' ');
+            if (space != std::string::npos && rest.substr(space + 1) == url) {
+                shown = true;
+                sample.exec_to_shown_ms =
+                    ms_between(program.started_ns(), std::stoll(rest.substr(0, space)));
+            }
         } else if (!page && line->starts_with("load-finished ")) {
             const std::string rest = line->substr(14);
             const size_t space = rest.find(' ');
@@ -293,6 +324,11 @@ int run(int argc, char** argv) {
           "--cache-model=web-browser"},
          Kind::Floor,
          "--page="},
+        {"floor, sandboxed",
+         {(here / "vessaro-bench-floor").string(), "--gpu=" + options.gpu,
+          "--cache-model=web-browser", "--sandbox"},
+         Kind::Floor,
+         "--page="},
     };
     std::vector<std::string> notes;
     for (const Peer& peer : known_peers()) {
@@ -330,7 +366,8 @@ int run(int argc, char** argv) {
     std::printf(
         "Vessaro and the floor: GPU policy \"%s\". Floor: a bare GtkWindow with one "
         "WebKitWebView on the page, the tab cache model (web browser), no application object, "
-        "no bridge.\n",
+        "no bridge; \"floor, sandboxed\" runs its web process in the engine's sandbox, as "
+        "Vessaro always does (surf and luakit do not; epiphany does).\n",
         options.gpu.c_str());
     std::printf(
         "Peers: other WebKitGTK browsers, each a fresh instance with a fresh profile, given "
@@ -409,6 +446,22 @@ int run(int argc, char** argv) {
     section(
         "exec → chrome page loaded", [](const Sample& s) { return s.exec_to_chrome_ms; }, 0, "ms",
         vessaro);
+    section(
+        "exec → chrome painted (its first contentful paint)",
+        [](const Sample& s) { return s.exec_to_painted_ms; }, 0, "ms", vessaro);
+    section(
+        "exec → first page on screen (its tab claimed by the chrome and mapped)",
+        [](const Sample& s) { return s.exec_to_shown_ms; }, 0, "ms", vessaro);
+    constexpr std::array<const char*, 4> kChromeSteps = {
+        "  chrome page, navigation start → DOM interactive",
+        "  chrome page, navigation start → DOMContentLoaded (its script has run)",
+        "  chrome page, navigation start → load event ended",
+        "  chrome page, navigation start → first contentful paint"};
+    for (size_t step = 0; step < kChromeSteps.size(); ++step) {
+        section(
+            kChromeSteps[step], [step](const Sample& s) { return s.chrome_page_ms[step]; }, 0, "ms",
+            vessaro);
+    }
     section(
         "memory with 1 tab, unique pages of all processes",
         [](const Sample& s) { return to_mib(s.memory.unique_bytes); }, 1, "MiB", all);

@@ -3,12 +3,13 @@
 // the browser costs beyond this program is the browser's own doing.
 //
 //   vessaro-bench-floor [--page=chrome|minimal|none|URL] [--gpu=never|on-demand|always]
-//                       [--cache-model=document-viewer|web-browser] [--dist=DIR]
+//                       [--cache-model=document-viewer|web-browser] [--sandbox] [--dist=DIR]
 //
 // --page=chrome opens a web view on the browser's own built chrome page (the Vite output in the
 // build tree), served through a scheme of this program as the browser serves it from its
 // compiled-in assets; --page=minimal on a small static page; --page=URL (http or https) on that
-// address; --page=none opens none. Each line
+// address; --page=none opens none. --sandbox runs the web processes in the engine's sandbox, as
+// the browser always does. Each line
 // "open URL" on standard input adds a web view for that address, all of them in one shared web
 // context and one window: the newest is shown, the others are parked off-screen as the browser
 // parks background tabs. The end of the input quits.
@@ -50,6 +51,7 @@ struct Options {
     std::string page = "minimal";
     WebKitHardwareAccelerationPolicy gpu = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     WebKitCacheModel cache_model = WEBKIT_CACHE_MODEL_WEB_BROWSER;
+    bool sandbox = false;
     std::string dist = VESSARO_BENCH_CHROME_DIST;
 };
 
@@ -96,6 +98,8 @@ bool parse_options(int argc, char** argv, Options& options) {
             } else {
                 return false;
             }
+        } else if (argument == "--sandbox") {
+            options.sandbox = true;
         } else if (auto dist = value("--dist=")) {
             options.dist = *dist;
         } else {
@@ -218,13 +222,14 @@ int run(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: vessaro-bench-floor [--page=chrome|minimal|none|URL] "
                      "[--gpu=never|on-demand|always] [--cache-model=document-viewer|web-browser] "
-                     "[--dist=DIR]\n");
+                     "[--sandbox] [--dist=DIR]\n");
         return 2;
     }
     gtk_init(&argc, &argv);
 
     state.context = webkit_web_context_new();
     webkit_web_context_set_cache_model(state.context, state.options.cache_model);
+    webkit_web_context_set_sandbox_enabled(state.context, state.options.sandbox);
     webkit_web_context_register_uri_scheme(state.context, "floor", serve, &state, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(
         webkit_web_context_get_security_manager(state.context), "floor");

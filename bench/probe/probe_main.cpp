@@ -12,9 +12,15 @@
 // arguments would: the first is the main window's first tab.
 //
 // Reports to the launcher (CLOCK_MONOTONIC nanoseconds): "main T" on entry, "loaded T" when
-// the main window's chrome page has loaded, "load-finished T URL" and then "page-loaded URL"
-// whenever another page finishes loading. Reads lines from standard input: "open URL" opens a
-// tab in the main window; the end of the input quits the browser.
+// the main window's chrome page has loaded, "painted T" when that page had its first
+// contentful paint (the page's own paint timing, asked once it has loaded) followed by
+// "chrome-timing DI DCL LOAD FCP" (the milliseconds from that page's navigation start to its DOM
+// being interactive, its DOMContentLoaded, the end of its load event and that paint), "shown T
+// URL" when
+// a web view on a web page is first put on screen (mapped: a tab the chrome has claimed),
+// "load-finished T URL" and then "page-loaded URL" whenever another page finishes loading. Reads
+// lines from standard input: "open URL" opens a tab in the main window; the end of the input quits
+// the browser.
 
 #include <glib-unix.h>
 #include <unistd.h>
@@ -42,6 +48,69 @@ shell::Shell* g_shell = nullptr;
 bool g_chrome_loaded = false;
 std::string g_input;
 
+// The chrome page's first contentful paint on the wall clock (milliseconds since the epoch),
+// then the page's own times of its DOM interactive, DOMContentLoaded, load end and that paint;
+// empty when the page has no such paint within 5 s.
+constexpr const char* kFirstContentfulPaint = R"(
+    return await new Promise((resolve) => {
+      setTimeout(() => resolve([]), 5000);
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          if (entry.name === 'first-contentful-paint') {
+            const n = performance.getEntriesByType('navigation')[0];
+            resolve([performance.timeOrigin + entry.startTime, n.domInteractive,
+                     n.domContentLoadedEventStart, n.loadEventEnd, entry.startTime]);
+          }
+        }
+      }).observe({type: 'paint', buffered: true});
+    });)";
+
+void report_first_paint(WebKitWebView* chrome) {
+    webkit_web_view_call_async_javascript_function(
+        chrome, kFirstContentfulPaint, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer) {
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (!value) {
+                return;
+            }
+            std::vector<double> times;
+            for (guint i = 0; i < 5; ++i) {
+                JSCValue* item = jsc_value_object_get_property_at_index(value, i);
+                if (jsc_value_is_number(item)) {
+                    times.push_back(jsc_value_to_double(item));
+                }
+                g_object_unref(item);
+            }
+            g_object_unref(value);
+            if (times.size() != 5) {
+                return;
+            }
+            // The same moment on the monotonic clock the launcher measures with.
+            const int64_t now_ns = monotonic_ns();
+            const double ago_ms = static_cast<double>(g_get_real_time()) / 1000.0 - times[0];
+            report_line("painted " + std::to_string(now_ns - static_cast<int64_t>(ago_ms * 1e6)));
+            std::string line = "chrome-timing";
+            for (size_t i = 1; i < times.size(); ++i) {
+                line += " " + std::to_string(times[i]);
+            }
+            report_line(line);
+        },
+        nullptr);
+}
+
+gboolean on_map(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count < 1 || !WEBKIT_IS_WEB_VIEW(g_value_get_object(&values[0]))) {
+        return TRUE;
+    }
+    const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(g_value_get_object(&values[0])));
+    const std::string_view address = uri ? uri : "";
+    if (address.starts_with("http://") || address.starts_with("https://")) {
+        report_line("shown " + std::to_string(monotonic_ns()) + " " + std::string(address));
+    }
+    return TRUE;
+}
+
 gboolean on_load_changed(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
     if (count < 2 || g_value_get_enum(&values[1]) != WEBKIT_LOAD_FINISHED) {
         return TRUE;
@@ -54,6 +123,7 @@ gboolean on_load_changed(GSignalInvocationHint*, guint count, const GValue* valu
         if (!g_chrome_loaded) {
             g_chrome_loaded = true;
             report_line("loaded " + std::to_string(monotonic_ns()));
+            report_first_paint(view);
         }
     } else {
         report_line("load-finished " + std::to_string(monotonic_ns()) + " " + std::string(address));
@@ -132,6 +202,8 @@ int run(int argc, char** argv) {
         // before the main loop runs again, so the observer is in place in time.
         g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0,
                                    on_load_changed, nullptr, nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, on_map, nullptr,
+                                   nullptr);
         g_unix_fd_add(STDIN_FILENO, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                       on_input, nullptr);
     };
