@@ -100,6 +100,8 @@ struct Sample {
     // paint.
     std::array<double, 4> chrome_page_ms{};
     double cpu_seconds = 0;
+    // The same by process, in the order of the process tree.
+    std::vector<ProcessCpu> cpu_by_process;
     GroupMemory memory;
 };
 
@@ -284,6 +286,11 @@ Result<Sample> measure_launch(const Target& target, test::LoopbackServer& server
     const auto tree = process_tree(program.pid(), getpid());
     // CPU time of the processes still alive, from their start to now.
     sample.cpu_seconds = cpu_seconds_between(CpuSnapshot{}, snapshot_cpu(tree));
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const ProcessInfo& process : tree) {
+        sample.cpu_by_process.push_back(
+            {process, static_cast<double>(process.user_ticks + process.system_ticks) / tick});
+    }
     auto memory = measure_memory(tree);
     program.stop(grace);
     if (!memory) {
@@ -484,6 +491,23 @@ int run(int argc, char** argv) {
     std::printf("\n Where the memory goes (the launch with the median unique size):\n");
     print_median_breakdowns(targets, samples,
                             [](const Sample& s) -> const GroupMemory& { return s.memory; });
+    std::printf(
+        "\n Where the CPU time goes, exec → memory sample (the launch with the median total), "
+        "seconds; processes that ended before are not counted:\n");
+    for (const Target& target : targets) {
+        const auto& runs = samples[target.name];
+        if (runs.empty()) {
+            continue;
+        }
+        const Sample& median = median_sample(runs, [](const Sample& s) { return s.cpu_seconds; });
+        std::printf("  %s: %.2f:", target.name.c_str(), median.cpu_seconds);
+        for (const ProcessCpu& process : median.cpu_by_process) {
+            if (process.seconds >= 0.005) {
+                std::printf(" %s %.2f", process.process.name.c_str(), process.seconds);
+            }
+        }
+        std::printf("\n");
+    }
     std::printf("\n");
     std::fflush(stdout);
     return failed ? 1 : 0;
