@@ -378,8 +378,8 @@ int run(int argc, char** argv) {
         options.gpu.c_str());
     std::printf(
         "Peers: other WebKitGTK browsers, each a fresh instance with a fresh profile, given "
-        "nothing about the GPU. Install them with: apt-get install surf luakit "
-        "epiphany-browser.\n");
+        "nothing about the GPU. Install them with: apt-get install --no-install-recommends "
+        "surf luakit epiphany-browser.\n");
     for (const std::string& note : notes) {
         std::printf("  %s\n", note.c_str());
     }
