@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -49,7 +51,8 @@ struct DialogSeen {
     bool refuse_is_default = false;
     bool modal = false;
     bool over_main = false;
-    // Shown on screen, where the window manager placed it.
+    // Shown on screen, where the window manager placed it: GTK has mapped it and the X server
+    // has said so, which it does only after the window manager has framed and placed it.
     bool mapped = false;
     // The allowing button's middle on screen.
     int allow_x = 0;
@@ -110,7 +113,9 @@ std::optional<DialogSeen> dialog() {
         d.modal = gtk_window_get_modal(GTK_WINDOW(widget));
         GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(widget));
         d.over_main = parent && GTK_WIDGET(parent) == gtk_widget_get_toplevel(GTK_WIDGET(chrome));
-        d.mapped = gtk_widget_get_mapped(widget) && gtk_widget_get_mapped(allow);
+        d.mapped =
+            gtk_widget_get_mapped(widget) && gtk_widget_get_mapped(allow) &&
+            (gdk_window_get_state(gtk_widget_get_window(widget)) & GDK_WINDOW_STATE_WITHDRAWN) == 0;
         int x = 0, y = 0;
         GtkAllocation area;
         gtk_widget_get_allocation(allow, &area);
@@ -140,8 +145,30 @@ void respond(bool allow) {
     });
 }
 
-bool result_is(const std::string& id, const std::string& expected) {
-    return page_is(id, "window.result", expected);
+bool result_is(const std::string& id, const std::string& expected,
+               std::chrono::milliseconds timeout = 15s) {
+    return page_is(id, "window.result", expected, timeout);
+}
+
+// The dialog once it is on screen and its allowing button has stayed in one place for a
+// while: a window manager may still move a window it has just framed.
+std::optional<DialogSeen> settled_dialog() {
+    std::optional<DialogSeen> seen;
+    auto since = std::chrono::steady_clock::now();
+    const bool settled = wait_until([&] {
+        auto now = dialog();
+        if (!now || !now->mapped) {
+            seen.reset();
+            return false;
+        }
+        if (!seen || seen->allow_x != now->allow_x || seen->allow_y != now->allow_y) {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+            return false;
+        }
+        return std::chrono::steady_clock::now() - since >= 250ms;
+    });
+    return settled ? seen : std::nullopt;
 }
 
 std::string origin() {
@@ -255,15 +282,8 @@ TEST_F(MediaPermission, PressingAllowWithThePointerGivesThePageTheCamera) {
     open("press");
     in_tab("press", "window.ask({video: true}); 0");
     ASSERT_TRUE(dialog_shown());
-    // Once the window manager has placed the dialog, its button stays where it is.
-    std::optional<DialogSeen> seen;
-    ASSERT_TRUE(wait_until([&] {
-        auto now = dialog();
-        const bool settled = now && now->mapped && seen && seen->allow_x == now->allow_x &&
-                             seen->allow_y == now->allow_y;
-        seen = now;
-        return settled;
-    }));
+    std::optional<DialogSeen> seen = settled_dialog();
+    ASSERT_TRUE(seen);
     if (const char* dir = std::getenv("VESSARO_SCREENSHOT_DIR")) {
         // The main window with the dialog over it, as the screen shows them.
         auto at = browser().windows.window_inner_position("main");
@@ -279,6 +299,21 @@ TEST_F(MediaPermission, PressingAllowWithThePointerGivesThePageTheCamera) {
                   0);
     }
     click_on_screen({static_cast<double>(seen->allow_x), static_cast<double>(seen->allow_y)});
+    if (!result_is("press", "tracks:video", 5s)) {
+        // A press the dialog never saw: say where it went and where the button is now, and
+        // press once more.
+        auto now = dialog();
+        std::cerr << "the press at (" << seen->allow_x << ", " << seen->allow_y
+                  << ") was lost; the dialog is "
+                  << (now ? "still open, its button at (" + std::to_string(now->allow_x) + ", " +
+                                std::to_string(now->allow_y) + ")" +
+                                (now->mapped ? "" : ", not on screen")
+                          : std::string("gone"))
+                  << "; pressing again\n";
+        seen = settled_dialog();
+        ASSERT_TRUE(seen);
+        click_on_screen({static_cast<double>(seen->allow_x), static_cast<double>(seen->allow_y)});
+    }
     EXPECT_TRUE(result_is("press", "tracks:video"));
     EXPECT_TRUE(no_dialog());
     close("press");
