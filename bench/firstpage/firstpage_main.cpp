@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -182,6 +183,20 @@ double ms_between(int64_t from_ns, int64_t to_ns) {
     return static_cast<double>(to_ns - from_ns) / 1e6;
 }
 
+// The time T of a report line "`kind`T URL" about `url`, or nothing.
+std::optional<int64_t> time_for_url(const std::string& line, std::string_view kind,
+                                    const std::string& url) {
+    if (!line.starts_with(kind)) {
+        return std::nullopt;
+    }
+    const std::string rest = line.substr(kind.size());
+    const size_t space = rest.find(' ');
+    if (space == std::string::npos || rest.substr(space + 1) != url) {
+        return std::nullopt;
+    }
+    return std::stoll(rest.substr(0, space));
+}
+
 // Reads the program's reports until it has told when `url` finished loading and, for the
 // browser, when its chrome page loaded and painted and when the page's tab was put on screen.
 bool read_reports(LaunchedProgram& program, const Target& target, const std::string& url,
@@ -215,22 +230,13 @@ bool read_reports(LaunchedProgram& program, const Target& target, const std::str
                     sample.chrome_page_ms[i] = std::atof(times[i].c_str());
                 }
             }
-        } else if (!shown && line->starts_with("shown ")) {
-            const std::string rest = line->substr(6);
-            const size_t space = rest.find(' ');
-            if (space != std::string::npos && rest.substr(space + 1) == url) {
-                shown = true;
-                sample.exec_to_shown_ms =
-                    ms_between(program.started_ns(), std::stoll(rest.substr(0, space)));
-            }
-        } else if (!page && line->starts_with("load-finished ")) {
-            const std::string rest = line->substr(14);
-            const size_t space = rest.find(' ');
-            if (space != std::string::npos && rest.substr(space + 1) == url) {
-                page = true;
-                sample.exec_to_reported_ms =
-                    ms_between(program.started_ns(), std::stoll(rest.substr(0, space)));
-            }
+        } else if (auto at = !shown ? time_for_url(*line, "shown ", url) : std::nullopt) {
+            shown = true;
+            sample.exec_to_shown_ms = ms_between(program.started_ns(), *at);
+        } else if (auto finished =
+                       !page ? time_for_url(*line, "load-finished ", url) : std::nullopt) {
+            page = true;
+            sample.exec_to_reported_ms = ms_between(program.started_ns(), *finished);
         }
     }
     return true;
